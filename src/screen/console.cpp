@@ -1,0 +1,329 @@
+#include "screen/console.h"
+
+#include <algorithm>
+
+namespace tarvo {
+namespace {
+
+constexpr int TextWindowLastRow = 24;
+
+int clampRow(int row) { return std::clamp(row, 1, ScreenRows); }
+int clampColumn(int column) { return std::clamp(column, 1, ScreenColumns); }
+
+Cell& cell(Console& con, int row, int column) {
+  return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
+}
+
+// Rows 2-24 move up; row 25 is outside the text window and stays.
+void scrollTextWindow(Console& con) {
+  for (int r = 1; r < TextWindowLastRow; ++r) {
+    std::copy(std::begin(con.cells[r]), std::end(con.cells[r]), std::begin(con.cells[r - 1]));
+  }
+  std::fill(std::begin(con.cells[TextWindowLastRow - 1]), std::end(con.cells[TextWindowLastRow - 1]),
+            Cell{32, con.fg, con.bg});
+  ++con.scrolls;
+}
+
+void lineEnd(Console& con) {
+  if (con.row >= TextWindowLastRow) {
+    scrollTextWindow(con);
+    con.row = TextWindowLastRow;
+  } else {
+    ++con.row;
+  }
+  con.col = 1;
+  con.pendingWrap = false;
+}
+
+void putChar(Console& con, std::uint8_t ch) {
+  if (con.pendingWrap) lineEnd(con);
+  cell(con, con.row, con.col) = Cell{ch, con.fg, con.bg};
+  if (con.col == ScreenColumns) {
+    con.pendingWrap = true;
+  } else {
+    ++con.col;
+  }
+}
+
+int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : ScreenColumns - con.col + 1; }
+
+void writeUnfitted(Console& con, const std::string& text) {
+  for (char c : text) putChar(con, static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+void clearScreen(Console& con) {
+  for (auto& r : con.cells) std::fill(std::begin(r), std::end(r), Cell{32, con.fg, con.bg});
+  con.row = 1;
+  con.col = 1;
+  con.pendingWrap = false;
+}
+
+void setCursor(Console& con, int row, int column) {
+  con.row = clampRow(row);
+  con.col = clampColumn(column);
+  con.pendingWrap = false;
+}
+
+void setCursorColumn(Console& con, int column) {
+  con.col = clampColumn(column);
+  con.pendingWrap = false;
+}
+
+void setColour(Console& con, int foreground) { con.fg = static_cast<std::uint8_t>(foreground & 15); }
+
+void setColours(Console& con, int foreground, int background) {
+  setColour(con, foreground);
+  con.bg = static_cast<std::uint8_t>(background & 7);
+}
+
+void writeText(Console& con, const std::string& text) {
+  if (text.empty()) return;
+  bool atLineStart = con.col == 1 && !con.pendingWrap;
+  if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
+  writeUnfitted(con, text);
+}
+
+void writeLine(Console& con, const std::string& text) {
+  writeText(con, text);
+  lineEnd(con);
+}
+
+void writeNumber(Console& con, int number) {
+  std::string digits = std::to_string(number < 0 ? -static_cast<long>(number) : number);
+  writeText(con, (number < 0 ? "-" : " ") + digits + " ");
+}
+
+void tabToZone(Console& con) {
+  int k = 14 - ((con.col - 1) % 14);
+  if (k + 14 <= cellsLeft(con)) {
+    writeUnfitted(con, std::string(static_cast<std::size_t>(k), ' '));
+  } else {
+    lineEnd(con);
+  }
+}
+
+int cursorRow(const Console& con) {
+  if (!con.pendingWrap) return con.row;
+  return con.row >= TextWindowLastRow ? TextWindowLastRow : con.row + 1;
+}
+
+int cursorColumn(const Console& con) { return con.pendingWrap ? 1 : con.col; }
+
+const Cell& cellAt(const Console& con, int row, int column) {
+  return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
+}
+
+std::uint8_t charAt(const Console& con, int row, int column) { return cellAt(con, row, column).ch; }
+
+std::string rowText(const Console& con, int row, int first, int last) {
+  std::string text;
+  for (int c = clampColumn(first); c <= clampColumn(last); ++c) {
+    text += static_cast<char>(charAt(con, row, c));
+  }
+  return text;
+}
+
+std::string pollKey(Console& con) {
+  if (con.keyQueue.empty() && con.device) con.device->fetchKeys(con.keyQueue, false);
+  if (con.keyQueue.empty()) return "";
+  std::string key = con.keyQueue.front();
+  con.keyQueue.pop_front();
+  return key;
+}
+
+std::string nextKey(Console& con) {
+  std::string key = pollKey(con);
+  while (key.empty()) {
+    con.device->present(con);
+    con.device->fetchKeys(con.keyQueue, true);
+    key = pollKey(con);
+  }
+  return key;
+}
+
+std::string waitKey(Console& con) {
+  if (con.heldScanCode >= 0) {
+    std::string held(1, static_cast<char>(con.heldScanCode));
+    con.heldScanCode = -1;
+    return held;
+  }
+  std::string key = nextKey(con);
+  if (key.size() == 2) {
+    con.heldScanCode = static_cast<unsigned char>(key[1]);
+    return std::string(1, '\0');
+  }
+  return key;
+}
+
+namespace {
+
+constexpr int ScanHome = 71, ScanLeft = 75, ScanRight = 77, ScanEnd = 79, ScanIns = 82,
+              ScanDel = 83, ScanCtrlLeft = 115, ScanCtrlRight = 116, ScanCtrlEnd = 117;
+
+bool isBlank(char c) { return c == ' '; }
+
+// The line being edited and where its echo starts on the screen.
+struct LineEditor {
+  Console& con;
+  LineKind kind;
+  std::string text;
+  std::size_t pos = 0;
+  bool inserting = false;
+  int startRow;
+  int startCol;
+  std::size_t shown = 0;  // characters of the previous echo, so shorter lines blank the rest
+
+  LineEditor(Console& c, LineKind k) : con(c), kind(k) {
+    // The echo starts where the next character would go.
+    startRow = cursorRow(con);
+    startCol = cursorColumn(con);
+    if (con.pendingWrap && con.row >= TextWindowLastRow) {
+      // The first character will scroll the window; its start then sits on row 24.
+      startRow = TextWindowLastRow + 1;
+    }
+  }
+
+  void placeAt(std::size_t index) {
+    if (startRow > TextWindowLastRow && index == 0) {
+      // Still in the pending wrap of the last window row: the first character scrolls.
+      setCursor(con, TextWindowLastRow, ScreenColumns);
+      con.pendingWrap = true;
+      return;
+    }
+    long offset = static_cast<long>(startCol - 1) + static_cast<long>(index);
+    long r = startRow + offset / ScreenColumns;
+    int c = static_cast<int>(offset % ScreenColumns) + 1;
+    if (index > 0 && c == 1) {
+      // Right after a character in column 80: the pending wrap of that row.
+      setCursor(con, static_cast<int>(r - 1), ScreenColumns);
+      con.pendingWrap = true;
+      if (r - 1 < 1) setCursor(con, 1, 1);
+      return;
+    }
+    setCursor(con, static_cast<int>(std::clamp(r, 1L, static_cast<long>(ScreenRows))), c);
+  }
+
+  void echo() {
+    placeAt(0);
+    long before = con.scrolls;
+    std::string out = text;
+    if (shown > text.size()) out.append(shown - text.size(), ' ');
+    writeUnfitted(con, out);
+    startRow -= static_cast<int>(con.scrolls - before);
+    shown = text.size();
+    placeAt(pos);
+  }
+
+  void type(char ch) {
+    if (kind == LineKind::MapText && ch == '"') return refuse();
+    if (inserting || pos == text.size()) {
+      if (text.size() >= MaxLineLength) return refuse();
+      text.insert(pos, 1, ch);
+    } else {
+      text[pos] = ch;
+    }
+    ++pos;
+  }
+
+  void refuse() {
+    if (con.device) con.device->beep();
+  }
+
+  void moveTo(std::size_t p) {
+    pos = p;
+    inserting = false;
+  }
+
+  void tab() {
+    std::size_t blanks = 8 - pos % 8;
+    std::size_t growth = inserting ? blanks : (pos + blanks > text.size() ? pos + blanks - text.size() : 0);
+    if (text.size() + growth > MaxLineLength) return refuse();
+    for (std::size_t i = 0; i < blanks; ++i) type(' ');
+  }
+
+  void wordLeft() {
+    std::size_t p = pos;
+    while (p > 0 && isBlank(text[p - 1])) --p;
+    while (p > 0 && !isBlank(text[p - 1])) --p;
+    moveTo(p);
+  }
+
+  void wordRight() {
+    std::size_t p = pos;
+    while (p < text.size() && !isBlank(text[p])) ++p;
+    while (p < text.size() && isBlank(text[p])) ++p;
+    moveTo(p);
+  }
+
+  void extended(int scan) {
+    switch (scan) {
+      case ScanHome: moveTo(0); break;
+      case ScanEnd: moveTo(text.size()); break;
+      case ScanLeft:
+        if (pos > 0) moveTo(pos - 1);
+        break;
+      case ScanRight:
+        if (pos == text.size()) {
+          if (text.size() >= MaxLineLength) return refuse();
+          text.push_back(' ');
+        }
+        moveTo(pos + 1);
+        break;
+      case ScanCtrlLeft: wordLeft(); break;
+      case ScanCtrlRight: wordRight(); break;
+      case ScanCtrlEnd: text.erase(pos); break;
+      case ScanIns: inserting = !inserting; break;
+      case ScanDel:
+        if (pos < text.size()) text.erase(pos, 1);
+        break;
+      default: break;
+    }
+  }
+
+  // Returns true when the line is complete.
+  bool key(const std::string& k) {
+    if (k.size() == 2) {
+      extended(static_cast<unsigned char>(k[1]));
+      return false;
+    }
+    auto code = static_cast<unsigned char>(k[0]);
+    switch (code) {
+      case 13: return true;
+      case 8:
+        if (pos > 0) {
+          text.erase(pos - 1, 1);
+          --pos;
+        }
+        break;
+      case 9: tab(); break;
+      case 27:
+        text.clear();
+        moveTo(0);
+        break;
+      default:
+        if (code >= 32 && code != 127) type(static_cast<char>(code));
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::string readLine(Console& con, const std::string& prompt, bool stayOnLine, LineKind kind) {
+  writeUnfitted(con, prompt);
+  LineEditor editor(con, kind);
+  for (;;) {
+    std::string k = nextKey(con);
+    if (editor.key(k)) break;
+    editor.echo();
+  }
+  editor.pos = editor.text.size();
+  editor.placeAt(editor.pos);
+  if (!stayOnLine) lineEnd(con);
+  return editor.text;
+}
+
+}  // namespace tarvo

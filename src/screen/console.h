@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "screen/device.h"
+
+namespace tarvo {
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+
+struct Cell {
+  std::uint8_t ch = 32;
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 80x25 text screen the whole program draws on, with its own copy of every cell,
+// the cursor (with the pending wrap after column 80) and the key queue.
+struct Console {
+  Cell cells[ScreenRows][ScreenColumns];
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  int row = 1;
+  int col = 1;
+  bool pendingWrap = false;
+  std::deque<std::string> keyQueue;
+  int heldScanCode = -1;  // -1: none held
+  long scrolls = 0;       // how often the text window has scrolled; line input follows it
+  Device* device = nullptr;
+};
+
+// Which keys a line input takes.
+enum class LineKind {
+  Plain,
+  MapText,  // text stored in the map file, which has no escape for a double quote
+};
+
+constexpr int MaxLineLength = 255;
+
+void clearScreen(Console& con);
+void setCursor(Console& con, int row, int column);
+void setCursorColumn(Console& con, int column);
+void setColour(Console& con, int foreground);
+void setColours(Console& con, int foreground, int background);
+void writeText(Console& con, const std::string& text);
+void writeLine(Console& con, const std::string& text);
+void writeNumber(Console& con, int number);
+void tabToZone(Console& con);
+int cursorRow(const Console& con);
+int cursorColumn(const Console& con);
+std::uint8_t charAt(const Console& con, int row, int column);
+const Cell& cellAt(const Console& con, int row, int column);
+
+std::string pollKey(Console& con);
+// Like pollKey, but when no key is there the screen is shown and the wait blocks.
+std::string nextKey(Console& con);
+std::string waitKey(Console& con);
+std::string readLine(Console& con, const std::string& prompt, bool stayOnLine,
+                     LineKind kind = LineKind::Plain);
+
+// The text of one row, columns first to last, as code page 437 bytes (for tests and tools).
+std::string rowText(const Console& con, int row, int first = 1, int last = ScreenColumns);
+
+}  // namespace tarvo

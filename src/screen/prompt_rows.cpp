@@ -1,0 +1,97 @@
+#include "screen/prompt_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+const std::string RowBlanks(75, ' ');
+}
+
+void goPromptRow(Console& con) {
+  setColour(con, PromptColour);
+  setCursor(con, PromptRow, 2);
+}
+
+void goMessageRow(Console& con) {
+  setColour(con, PromptColour);
+  setCursor(con, MessageRow, 2);
+}
+
+void clearPromptRow(Console& con) {
+  goPromptRow(con);
+  writeText(con, RowBlanks);
+}
+
+void clearMessageRow(Console& con) {
+  goMessageRow(con);
+  writeText(con, RowBlanks);
+}
+
+void clearPromptRows(Console& con) {
+  clearPromptRow(con);
+  clearMessageRow(con);
+}
+
+void clearMenuArea(Console& con) {
+  for (int row = 17; row <= 21; ++row) {
+    setCursor(con, row, 2);
+    writeText(con, std::string(78, ' '));
+  }
+}
+
+void showPrompt(Console& con, const std::string& text) {
+  clearPromptRow(con);
+  goPromptRow(con);
+  writeText(con, text);
+  setColour(con, NormalColour);
+}
+
+void showMessage(Console& con, const std::string& text) {
+  clearMessageRow(con);
+  goMessageRow(con);
+  writeText(con, text);
+  setColour(con, NormalColour);
+}
+
+std::string getAnswer(Console& con, const std::string& choices) {
+  std::string key = upperCase(waitKey(con));
+  if (!choices.empty() && key[0] != choices[1]) return choices.substr(0, 1);
+  return key;
+}
+
+void waitForAnyKey(Console& con) { getAnswer(con, ""); }
+
+std::string trim(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string numberText(int number) {
+  if (number < 0) return "-" + std::to_string(-static_cast<long>(number));
+  return " " + std::to_string(number);
+}
+
+std::string bareNumber(int number) { return trim(numberText(number)); }
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void writeCentred(Console& con, int row, const std::string& text, bool pad, bool lineEnd) {
+  std::string shown = pad ? " " + text + " " : text;
+  if (row == 0) row = cursorRow(con);
+  // 40 - L/2, a half going to the even neighbour.
+  double start = std::nearbyint(40.0 - static_cast<double>(shown.size()) / 2.0);
+  setCursor(con, row, static_cast<int>(std::max(start, 1.0)));
+  writeText(con, shown);
+  if (lineEnd) writeLine(con, "");
+}
+
+}  // namespace tarvo

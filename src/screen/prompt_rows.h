@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "screen/console.h"
+
+namespace tarvo {
+
+constexpr int NormalColour = 11;
+constexpr int PromptColour = 14;
+constexpr int PromptRow = 23;
+constexpr int MessageRow = 24;
+
+void goPromptRow(Console& con);
+void goMessageRow(Console& con);
+void clearPromptRow(Console& con);
+void clearMessageRow(Console& con);
+void clearPromptRows(Console& con);
+void clearMenuArea(Console& con);
+void showPrompt(Console& con, const std::string& text);
+void showMessage(Console& con, const std::string& text);
+// choices: "" (the upper-cased key itself), "YN" (default Yes) or "NY" (default No).
+std::string getAnswer(Console& con, const std::string& choices);
+// Waits for any key; the answer is not needed.
+void waitForAnyKey(Console& con);
+std::string trim(const std::string& text);
+std::string numberText(int number);
+// numberText without its leading blank: the digits alone.
+std::string bareNumber(int number);
+std::string upperCase(std::string text);  // only a to z change
+// row 0 means the cursor's row.
+void writeCentred(Console& con, int row, const std::string& text, bool pad, bool lineEnd);
+
+}  // namespace tarvo
