@@ -19,8 +19,8 @@ void scrollTextWindow(Console& con) {
   for (int r = 1; r < TextWindowLastRow; ++r) {
     std::copy(std::begin(con.cells[r]), std::end(con.cells[r]), std::begin(con.cells[r - 1]));
   }
-  std::fill(std::begin(con.cells[TextWindowLastRow - 1]), std::end(con.cells[TextWindowLastRow - 1]),
-            Cell{32, con.fg, con.bg});
+  std::fill(std::begin(con.cells[TextWindowLastRow - 1]),
+            std::end(con.cells[TextWindowLastRow - 1]), Cell{32, con.fg, con.bg});
   ++con.scrolls;
 }
 
@@ -71,7 +71,9 @@ void setCursorColumn(Console& con, int column) {
   con.pendingWrap = false;
 }
 
-void setColour(Console& con, int foreground) { con.fg = static_cast<std::uint8_t>(foreground & 15); }
+void setColour(Console& con, int foreground) {
+  con.fg = static_cast<std::uint8_t>(foreground & 15);
+}
 
 void setColours(Console& con, int foreground, int background) {
   setColour(con, foreground);
@@ -238,7 +240,8 @@ struct LineEditor {
 
   void tab() {
     std::size_t blanks = 8 - pos % 8;
-    std::size_t growth = inserting ? blanks : (pos + blanks > text.size() ? pos + blanks - text.size() : 0);
+    std::size_t growth =
+        inserting ? blanks : (pos + blanks > text.size() ? pos + blanks - text.size() : 0);
     if (text.size() + growth > MaxLineLength) return refuse();
     for (std::size_t i = 0; i < blanks; ++i) type(' ');
   }

@@ -23,7 +23,9 @@ char oppositeLetter(char letter) {
   return d ? OppositeLetters[d - 1] : '\0';
 }
 
-int oppositeIndex(int direction) { return directionIndex(oppositeLetter(directionLetter(direction))); }
+int oppositeIndex(int direction) {
+  return directionIndex(oppositeLetter(directionLetter(direction)));
+}
 
 bool isRoomNumber(int room) { return room >= 1 && room <= MaxRooms; }
 
