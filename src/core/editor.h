@@ -29,6 +29,13 @@ struct FailureState {
   std::int16_t errorNumber = 0;
 };
 
+// Test seam for the file layer: when above 0, the n-th write from now fails with
+// errorNumber. Never set by the program itself.
+struct FileFaults {
+  int failWriteAt = 0;
+  int errorNumber = 61;
+};
+
 // Everything one run of the editor holds; main makes one, every test a fresh one.
 struct Editor {
   Console console;
@@ -41,6 +48,7 @@ struct Editor {
   std::string directionLetter;
   // The error log sits in the working folder, beside the maps.
   std::string errorLogName = "TARVO.LOG";
+  FileFaults faults;
 };
 
 }  // namespace tarvo
