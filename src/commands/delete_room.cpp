@@ -1,0 +1,7 @@
+#include "commands/delete_room.h"
+
+namespace tarvo {
+
+void DeleteRoom(Editor&) {}
+
+}  // namespace tarvo

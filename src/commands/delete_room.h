@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+#include "core/editor.h"
+
+namespace tarvo {
+
+void DeleteRoom(Editor& ed);
+
+}  // namespace tarvo

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "core/editor.h"
+
+namespace tarvo {
+
+void EditDescription(Editor& ed);
+void ChangeTitle(Editor& ed);
+void MakeNewMap(Editor& ed);
+
+}  // namespace tarvo
