@@ -104,8 +104,8 @@ TEST(RoomView, RoomZeroRewritesOnlyPathsAndPanelRows) {
   link(*t, 1, 'N', 2);
   showRoomView(*t, 1);
   showRoomView(*t, 0);
-  EXPECT_EQ(charAt(t.con(), 5, 17), ' ');          // the path is blanked
-  EXPECT_EQ(t.row(3, 15, 18), "# 2 ");              // the box stays
+  EXPECT_EQ(charAt(t.con(), 5, 17), ' ');                // the path is blanked
+  EXPECT_EQ(t.row(3, 15, 18), "# 2 ");                   // the box stays
   EXPECT_EQ(t.row(2, 34, 54), "Current Room [Room 1]");  // the heading stays
   EXPECT_EQ(t.row(4, 34, 49), "North           ");
 }
@@ -147,8 +147,10 @@ TEST(TitleBar, CentredBetweenPlainLines) {
 TEST(CommandMenu, RowsAndHint) {
   TestEditor t = mapOf(1);
   drawCommandMenu(*t);
-  EXPECT_EQ(t.row(17, 2, 71), "[G] Goto Room Number   [L] Search Descriptions      [T] Change Title  ");
-  EXPECT_EQ(t.row(20, 2, 72), "[S] Save Map           [E] Edit Description         [Q/Esc] Quit to DOS");
+  EXPECT_EQ(t.row(17, 2, 71),
+            "[G] Goto Room Number   [L] Search Descriptions      [T] Change Title  ");
+  EXPECT_EQ(t.row(20, 2, 72),
+            "[S] Save Map           [E] Edit Description         [Q/Esc] Quit to DOS");
   EXPECT_EQ(t.row(21, 2, 49), "Use Cursor Keys, PgUp and End to move to a room.");
   EXPECT_EQ(cellAt(t.con(), 18, 2).fg, 14);
   EXPECT_EQ(charAt(t.con(), 19, 80), 186);
@@ -199,7 +201,8 @@ TEST(StartUp, HelpScreenContents) {
   EXPECT_EQ(t.row(25, 23, 23), "\xcd");
   EXPECT_EQ(t.row(17, 23, 56), " " + banner + " ");
   EXPECT_EQ(cellAt(t.con(), 25, 30).fg, 11);
-  EXPECT_EQ(t.row(19, 2, 68), "This program edits and creates Motel Map files for use with Kestrel");
+  EXPECT_EQ(t.row(19, 2, 68),
+            "This program edits and creates Motel Map files for use with Kestrel");
   EXPECT_EQ(t.row(20, 2, 52), "Motel.  The command line parameters are as follows:");
   EXPECT_EQ(cellAt(t.con(), 19, 2).fg, 11);
   EXPECT_EQ(t.row(23, 2, 34), " Tarvo ?      -- This help screen");

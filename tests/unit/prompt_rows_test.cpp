@@ -16,9 +16,9 @@ TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
     std::string key;
     std::string answer;
   } cases[] = {
-      {"NY", "y", "Y"},  {"NY", "Y", "Y"},  {"NY", "x", "N"},   {"NY", keys::Enter, "N"},
+      {"NY", "y", "Y"},       {"NY", "Y", "Y"}, {"NY", "x", "N"},         {"NY", keys::Enter, "N"},
       {"NY", keys::Esc, "N"}, {"YN", "n", "N"}, {"YN", keys::Enter, "Y"}, {"YN", "q", "Y"},
-      {"", "q", "Q"},    {"", "3", "3"},    {"", keys::Enter, "\r"},
+      {"", "q", "Q"},         {"", "3", "3"},   {"", keys::Enter, "\r"},
   };
   for (const Case& c : cases) {
     TestEditor t({c.key});
@@ -71,9 +71,9 @@ TEST(PromptRows, TrimAndNumberText) {
 }
 
 TEST(PromptRows, WriteCentredStartColumns) {
-  const int expected[][2] = {{0, 40},  {1, 40},  {2, 39},  {3, 38},  {4, 38}, {5, 38},
-                             {6, 37},  {7, 36},  {8, 36},  {9, 36},  {10, 35}, {74, 3},
-                             {75, 2},  {76, 2},  {77, 2},  {78, 1}};
+  const int expected[][2] = {{0, 40}, {1, 40}, {2, 39}, {3, 38}, {4, 38},  {5, 38},
+                             {6, 37}, {7, 36}, {8, 36}, {9, 36}, {10, 35}, {74, 3},
+                             {75, 2}, {76, 2}, {77, 2}, {78, 1}};
   for (const auto& [length, column] : expected) {
     TestEditor t;
     setCursor(t.con(), 10, 70);
@@ -96,12 +96,28 @@ TEST(NumberEntry, ReadsTheNumberAtTheStart) {
     const char* text;
     int halfEven, down;
   } cases[] = {
-      {"12", 12, 12},       {"  30 ", 30, 30},    {"\t\n7", 7, 7},     {"2.5", 2, 2},
-      {"3.5", 4, 3},        {"2.7", 3, 2},        {"-0.5", 0, -1},     {"-2.5", -2, -3},
-      {"+4", 4, 4},         {"", 0, 0},           {"abc", 0, 0},       {"12abc", 12, 12},
-      {"1 2", 12, 12},      {".5", 0, 0},         {"1.5.5", 2, 1},     {"&H1F", 31, 31},
-      {"&o17", 15, 15},     {"&Hzz", 0, 0},       {"&", 0, 0},         {"- 3", -3, -3},
-      {"32767", 32767, 32767}, {"-32768", -32768, -32768},
+      {"12", 12, 12},
+      {"  30 ", 30, 30},
+      {"\t\n7", 7, 7},
+      {"2.5", 2, 2},
+      {"3.5", 4, 3},
+      {"2.7", 3, 2},
+      {"-0.5", 0, -1},
+      {"-2.5", -2, -3},
+      {"+4", 4, 4},
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {"12abc", 12, 12},
+      {"1 2", 12, 12},
+      {".5", 0, 0},
+      {"1.5.5", 2, 1},
+      {"&H1F", 31, 31},
+      {"&o17", 15, 15},
+      {"&Hzz", 0, 0},
+      {"&", 0, 0},
+      {"- 3", -3, -3},
+      {"32767", 32767, 32767},
+      {"-32768", -32768, -32768},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberEntry(c.text, Rounding::HalfEven), c.halfEven) << c.text;
