@@ -16,12 +16,12 @@ TEST(DirectionKeys, EveryListedKeyGivesItsDirection) {
     std::string key;
     const char* letter;
   } cases[] = {
-      {Up, "N"},     {"8", "N"},     {ch(5), "N"},   {ext(49), "N"}, {Down, "S"},    {"2", "S"},
-      {ch(24), "S"}, {ext(31), "S"}, {Left, "W"},    {"4", "W"},     {ch(19), "W"},  {ext(17), "W"},
-      {Right, "E"},  {"6", "E"},     {ch(4), "E"},   {ext(18), "E"}, {PgUp, "U"},    {"9", "U"},
-      {ch(18), "U"}, {ext(22), "U"}, {End, "D"},     {"1", "D"},     {PgDn, "D"},    {"3", "D"},
-      {ch(3), "D"},  {ext(32), "D"}, {ch(26), "D"},  {Home, ""},     {"7", ""},      {"5", ""},
-      {Ins, ""},     {Del, ""},      {ext(59), ""},  {"N", ""},      {"n", ""},      {"d", ""},
+      {Up, "N"},     {"8", "N"},     {ch(5), "N"},  {ext(49), "N"}, {Down, "S"},   {"2", "S"},
+      {ch(24), "S"}, {ext(31), "S"}, {Left, "W"},   {"4", "W"},     {ch(19), "W"}, {ext(17), "W"},
+      {Right, "E"},  {"6", "E"},     {ch(4), "E"},  {ext(18), "E"}, {PgUp, "U"},   {"9", "U"},
+      {ch(18), "U"}, {ext(22), "U"}, {End, "D"},    {"1", "D"},     {PgDn, "D"},   {"3", "D"},
+      {ch(3), "D"},  {ext(32), "D"}, {ch(26), "D"}, {Home, ""},     {"7", ""},     {"5", ""},
+      {Ins, ""},     {Del, ""},      {ext(59), ""}, {"N", ""},      {"n", ""},     {"d", ""},
       {Esc, ""},
   };
   for (const Case& c : cases) {
