@@ -82,38 +82,27 @@ bool fillBuffer(Editor& ed, TextFile& file) {
 
 int errorNumberFor(int errnoValue) {
   switch (errnoValue) {
-    case ENOENT:
-      return 53;
+    case ENOENT: return 53;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return 61;
+    case EFBIG: return 61;
     case EMFILE:
-    case ENFILE:
-      return 67;
+    case ENFILE: return 67;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return 70;
+    case EROFS: return 70;
     case EISDIR:
-    case ETXTBSY:
-      return 75;
+    case ETXTBSY: return 75;
     case ENOTDIR:
-    case ELOOP:
-      return 76;
-    case ENAMETOOLONG:
-      return 64;
-    case EEXIST:
-      return 58;
+    case ELOOP: return 76;
+    case ENAMETOOLONG: return 64;
+    case EEXIST: return 58;
     case EBUSY:
     case ENXIO:
-    case ENODEV:
-      return 68;
-    case EBADF:
-      return 52;
+    case ENODEV: return 68;
+    case EBADF: return 52;
     case EIO:
-    default:
-      return 57;
+    default: return 57;
   }
 }
 
@@ -160,15 +149,9 @@ bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode
   file.path = resolvePath(name);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::Read:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
-      break;
-    case OpenMode::Append:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
-      break;
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
   int fd;
   do {
