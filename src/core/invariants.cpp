@@ -50,8 +50,7 @@ std::string invariantViolation(const Editor& ed) {
     if (rooms.links[r][0] != 0) return roomName(r) + ": link in direction 0 was written";
     if (r > count) {
       if (!roomEmpty(rooms, r))
-        return roomName(r) + " is above the room count " + std::to_string(count) +
-               " but not empty";
+        return roomName(r) + " is above the room count " + std::to_string(count) + " but not empty";
       continue;
     }
     std::string v = exitsViolation(rooms, r);
