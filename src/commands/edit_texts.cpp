@@ -36,7 +36,8 @@ namespace {
 int askRoomCount(Console& con) {
   for (;;) {
     goPromptRow(con);
-    std::string line = readLine(con, "Enter Number of Rooms (default=30, will grow as needed):", true);
+    std::string line =
+        readLine(con, "Enter Number of Rooms (default=30, will grow as needed):", true);
     std::int32_t n = line.empty() ? 0 : numberEntry(line, Rounding::Down);
     if (n >= 0 && n <= MaxRooms) return n == 0 ? DefaultRoomCount : n;
     // Left standing while the size is typed again.

@@ -11,7 +11,8 @@ namespace {
 
 // Case is folded on a to z only; every other character must match as it is.
 bool descriptionMatches(const std::string& description, const std::string& wanted) {
-  return !description.empty() && upperCase(description).find(upperCase(wanted)) != std::string::npos;
+  return !description.empty() &&
+         upperCase(description).find(upperCase(wanted)) != std::string::npos;
 }
 
 // A one-key y/N question whose answer is echoed behind it.
