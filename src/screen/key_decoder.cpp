@@ -335,7 +335,8 @@ void KeyDecoder::dispatchCsi(unsigned char final, std::deque<std::string>& keys)
     case 'R':
     case 'S':
       // Only the key forms; Esc [ row ; column R is a cursor position report.
-      if (p.count == 0 || (p.count == 2 && p.at(0) == 1)) scan = functionScan(final - 'O', mods);
+      if (p.count == 0 || (p.count == 2 && p.at(0) == 1 && p.at(1) >= 2))
+        scan = functionScan(final - 'O', mods);
       break;
     case 'Z': scan = ShiftTab; break;
     case 'a':
