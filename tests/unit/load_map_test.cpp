@@ -46,8 +46,7 @@ class LoadMap : public InFixtureFolder {
   std::unique_ptr<RowRecorder> dev;
 };
 
-const std::string CreateQuestion =
-    "Unable to open NEW.MAP for reading. Create a new motel? (y/N)";
+const std::string CreateQuestion = "Unable to open NEW.MAP for reading. Create a new motel? (y/N)";
 const std::string TitlePrompt = "Title of the motel (not the filename), Enter to Abort):";
 const std::string SizePrompt = "Enter Number of Rooms (default=30, will grow as needed):";
 
@@ -182,8 +181,8 @@ TEST_F(LoadMap, OpenCommandKeepsTheMapWhenNothingLoads) {
   for (const Case& c : cases) {
     SCOPED_TRACE("typed '" + c.typed + "'");
     ed = Editor{};
-    start(typed(c.typed) + (c.message.empty() ? std::vector<std::string>{}
-                                              : std::vector<std::string>{"x"}));
+    start(typed(c.typed) +
+          (c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{"x"}));
     ed.state.changedFlag = false;
     loadMap(ed, "", false);
     EXPECT_EQ(dev->keysLeft(), 0u);
