@@ -51,9 +51,9 @@ TEST_F(FileLayer, ResolvesEachComponentIgnoringCase) {
   } cases[] = {
       {"MAPS/CASTLE.MAP", "Maps/Castle.map"},
       {"maps/castle.MAP", "Maps/Castle.map"},
-      {"exact.MAP", "exact.MAP"},              // the exact name wins over a case twin
-      {"Twin.Map", "Twin.Map"},                // two candidates: none is chosen
-      {"MAPS/NONE.MAP", "Maps/NONE.MAP"},      // the folder is found, the file kept
+      {"exact.MAP", "exact.MAP"},          // the exact name wins over a case twin
+      {"Twin.Map", "Twin.Map"},            // two candidates: none is chosen
+      {"MAPS/NONE.MAP", "Maps/NONE.MAP"},  // the folder is found, the file kept
       {"NOWHERE/CASTLE.MAP", "NOWHERE/CASTLE.MAP"},
       {"MAPS/../MAPS/./CASTLE.MAP", "Maps/../Maps/./Castle.map"},
       {"MAPS//CASTLE.MAP", "Maps//Castle.map"},
@@ -81,12 +81,9 @@ TEST_F(FileLayer, OpenFailuresGiveTheirNumbers) {
     OpenMode mode;
     int number;
   } cases[] = {
-      {"missing.map", OpenMode::Read, 53},
-      {"folder", OpenMode::Read, 75},
-      {"folder", OpenMode::Write, 75},
-      {"plain/below", OpenMode::Read, 76},
-      {"nofolder/x.map", OpenMode::Write, 53},
-      {std::string(300, 'n'), OpenMode::Read, 64},
+      {"missing.map", OpenMode::Read, 53},     {"folder", OpenMode::Read, 75},
+      {"folder", OpenMode::Write, 75},         {"plain/below", OpenMode::Read, 76},
+      {"nofolder/x.map", OpenMode::Write, 53}, {std::string(300, 'n'), OpenMode::Read, 64},
   };
   for (const Case& c : cases) {
     TextFile f;
@@ -113,7 +110,9 @@ TEST_F(FileLayer, ReadsLinesWithEveryLineEnd) {
 }
 
 TEST_F(FileLayer, ByteOneAEndsTheFile) {
-  TextFile f = memoryFile("ab\r\nc\x1A" "d\r\n");
+  TextFile f = memoryFile(
+      "ab\r\nc\x1A"
+      "d\r\n");
   std::string line;
   ASSERT_TRUE(readFileLine(ed, f, line));
   EXPECT_EQ(line, "ab");
