@@ -42,9 +42,7 @@ void Copyfile(Editor& ed, const std::string& source, const std::string& dest) {
   TextFile in = openForReading(ed, source);
   TextFile out = openForWriting(ed, dest);
   std::string line;
-  auto readFailed = [&] {
-    fatalError(ed, "Unable to read line from " + source + " in Copyfile.");
-  };
+  auto readFailed = [&] { fatalError(ed, "Unable to read line from " + source + " in Copyfile."); };
   for (;;) {
     ed.failure.errorFlag = false;
     bool atEnd = fileAtEnd(ed, in);
