@@ -157,8 +157,8 @@ void AddConnection(Editor& ed) {
     return;
   }
   ed.state.changedFlag = true;
-  showPrompt(con, std::string("Do you want to add a ") + opposite +
-                      " connection to the new room? (Y/n) ");
+  showPrompt(
+      con, std::string("Do you want to add a ") + opposite + " connection to the new room? (Y/n) ");
   if (askAndEcho(ed, "YN") == "Y") {
     rooms.links[target][back] = static_cast<std::int16_t>(current);
     rooms.exits[target] += opposite;

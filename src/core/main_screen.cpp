@@ -18,8 +18,8 @@ struct Layout {
 };
 
 constexpr Layout LayoutTable[7] = {
-    {{7, 14}, {8, 15}, {0, 0}},    {{2, 14}, {3, 15}, {2, 13}}, {{12, 14}, {13, 15}, {12, 21}},
-    {{7, 4}, {8, 5}, {7, 3}},      {{7, 24}, {8, 25}, {7, 31}}, {{2, 24}, {3, 25}, {2, 31}},
+    {{7, 14}, {8, 15}, {0, 0}},  {{2, 14}, {3, 15}, {2, 13}}, {{12, 14}, {13, 15}, {12, 21}},
+    {{7, 4}, {8, 5}, {7, 3}},    {{7, 24}, {8, 25}, {7, 31}}, {{2, 24}, {3, 25}, {2, 31}},
     {{12, 4}, {13, 5}, {12, 3}},
 };
 
@@ -96,7 +96,9 @@ std::string panelText(const std::string& description) {
   return " " + description.substr(0, PanelTextWidth);
 }
 
-void blankPanelRow(Console& con, int row) { writeAt(con, {row, PanelColumn}, std::string(PanelWidth, ' ')); }
+void blankPanelRow(Console& con, int row) {
+  writeAt(con, {row, PanelColumn}, std::string(PanelWidth, ' '));
+}
 
 // Draws the neighbour in direction d when the room links there; returns whether it did.
 bool drawNeighbour(Editor& ed, int room, int d) {
@@ -173,7 +175,8 @@ void showRoomView(Editor& ed, int room) {
       if (!shown[d]) blankNeighbour(con, d);
     }
     setColour(con, ColourTable[0]);
-    writeAt(con, {2, PanelColumn}, "Current Room [Room " + bareNumber(room) + "]" + std::string(15, ' '));
+    writeAt(con, {2, PanelColumn},
+            "Current Room [Room " + bareNumber(room) + "]" + std::string(15, ' '));
     blankPanelRow(con, 3);
     writeAt(con, {3, PanelColumn}, panelText(rooms.description[room]));
   }

@@ -67,7 +67,8 @@ void showExitScreen(Editor& ed) {
   Console& con = ed.console;
   clearScreen(con);
   setCursor(con, 1, 1);
-  writeCentred(con, 1, std::string("Thank you for using Tarvo version ") + VersionText, false, true);
+  writeCentred(con, 1, std::string("Thank you for using Tarvo version ") + VersionText, false,
+               true);
   writeLine(con, "");
   setCursor(con, 7, 1);
   throw ProgramEnd{0};
