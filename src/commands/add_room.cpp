@@ -149,6 +149,8 @@ void AddRoom(Editor& ed) {
   if (ed.state.currentRoom <= 0) {
     room = 1;
     ed.state.currentRoom = 1;
+    // A map of no rooms at all grows to hold room 1.
+    if (ed.state.roomCount < 1) ed.state.roomCount = 1;
   } else {
     showPrompt(con, "Add A Room:  [S]eparate Room, [C]onnecting room or [Q]uit:");
     std::string answer = ask(ed, "");

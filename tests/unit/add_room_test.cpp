@@ -31,7 +31,8 @@ struct AddRoomTest : ::testing::Test {
 
 TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
   SmallMap fresh{30, 0};
-  fresh.run(AddRoom, {{Describe, "", typed("Entrance")}, {"Room 1 added. Press any key.", "", {"x"}}});
+  fresh.run(AddRoom,
+            {{Describe, "", typed("Entrance")}, {"Room 1 added. Press any key.", "", {"x"}}});
   EXPECT_EQ(fresh.ed.rooms.description[1], "Entrance");
   EXPECT_EQ(fresh.ed.state.currentRoom, 1);
   EXPECT_TRUE(fresh.ed.state.changedFlag);
@@ -39,7 +40,8 @@ TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
 }
 
 TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
-  for (const std::string& key : std::vector<std::string>{"q", "Q", "x", "a", keys::Enter, keys::Esc, "8"}) {
+  for (const std::string& key :
+       std::vector<std::string>{"q", "Q", "x", "a", keys::Enter, keys::Esc, "8"}) {
     SmallMap t{30, 5};
     t.room(5, "Tower");
     t.run(AddRoom, {{Kind, "", {key}}});
@@ -56,8 +58,9 @@ TEST_F(AddRoomTest, FirstQuestionTakesEitherCase) {
   for (std::string key : {"c", "C"}) {
     SmallMap t{30, 5};
     t.room(5, "Tower", {{'N', 1}, {'S', 2}, {'W', 3}, {'E', 4}, {'U', 1}, {'D', 2}});
-    t.run(AddRoom, {{Kind, "", {key}},
-                    {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
+    t.run(AddRoom,
+          {{Kind, "", {key}},
+           {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
   }
   for (std::string key : {"s", "S"}) {
     SmallMap t{30, 5};
@@ -68,8 +71,9 @@ TEST_F(AddRoomTest, FirstQuestionTakesEitherCase) {
 
 TEST_F(AddRoomTest, ConnectingRoomRefusedWhenEveryLinkIsSet) {
   m.room(5, "Tower", {{'N', 1}, {'S', 2}, {'W', 3}, {'E', 4}, {'U', 1}, {'D', 2}});
-  m.run(AddRoom, {{Kind, "", {"c"}},
-                  {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
+  m.run(AddRoom,
+        {{Kind, "", {"c"}},
+         {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
   EXPECT_EQ(m.ed.rooms.description[6], "");
   EXPECT_FALSE(m.ed.state.changedFlag);
 }
@@ -204,9 +208,9 @@ TEST_F(AddRoomTest, AutomaticSearchAboveTheCountRaisesIt) {
 TEST_F(AddRoomTest, AutomaticSearchWithEveryRoomTaken) {
   SmallMap t{300, 1};
   for (int r = 1; r <= 300; ++r) t.room(r, "R");
-  t.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"a"}},
-                  {How, "No empty rooms found. Press any key.", {"x"}}});
+  t.run(
+      AddRoom,
+      {{Kind, "", {"s"}}, {How, "", {"a"}}, {How, "No empty rooms found. Press any key.", {"x"}}});
   EXPECT_EQ(t.message(), "");
   EXPECT_EQ(t.prompt(), How);
   EXPECT_FALSE(t.ed.state.changedFlag);
@@ -248,12 +252,13 @@ TEST_F(AddRoomTest, SeparateRoomShowsItsViewAndBecomesCurrent) {
 // The connecting path from room 5, which already links W and D.
 std::vector<Step> connectTo12(std::vector<std::string> directionKeys, std::string answer,
                               std::string opposite) {
-  return {{Kind, "", {"c"}},
-          {How, "", {"e"}},
-          {Number, "", typed("12")},
-          {Direction, "", directionKeys},
-          {Describe, "", typed("Loft")},
-          {"Do you want to add a " + opposite + " connection to the new room? (Y/n):", "", {answer}}};
+  return {
+      {Kind, "", {"c"}},
+      {How, "", {"e"}},
+      {Number, "", typed("12")},
+      {Direction, "", directionKeys},
+      {Describe, "", typed("Loft")},
+      {"Do you want to add a " + opposite + " connection to the new room? (Y/n):", "", {answer}}};
 }
 
 TEST_F(AddRoomTest, ConnectingNorthWithDefaultYesLinksBothWays) {
@@ -300,7 +305,7 @@ TEST_F(AddRoomTest, DirectionLoopIgnoresEverythingButAUsableDirectionOrQ) {
   EXPECT_EQ(m.link(5, 'U'), 12);
   EXPECT_EQ(m.link(12, 'D'), 5);
   // The prompt stays as it was while keys are ignored.
-  for (std::size_t i = 5; i <= 16; ++i) EXPECT_EQ(m.device.shots.at(i).prompt, Direction) << i;
+  for (std::size_t i = 5; i <= 16; ++i) EXPECT_EQ(m.device.seen.at(i).prompt, Direction) << i;
 }
 
 TEST_F(AddRoomTest, DirectionWhoseLetterIsInTheExitsIsRefusedEvenWithoutALink) {

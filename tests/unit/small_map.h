@@ -7,42 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "command_run.h"
 #include "core/editor.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo {
 
-// The prompt row and message row (from column 2, trailing blanks dropped) and the cursor,
-// as they stood when the program waited for a key.
-struct Shot {
-  std::string prompt, message;
-  int row = 0, column = 0;
-};
-
-inline std::string rowFromColumn2(const Console& con, int row) {
-  std::string t = rowText(con, row, 2, 79);
-  return t.substr(0, t.find_last_not_of(' ') + 1);
-}
-
-// Hands over one key per wait, so every wait is seen and recorded.
-class StepDevice : public Device {
- public:
-  void present(const Console& con) override {
-    shots.push_back({rowFromColumn2(con, 23), rowFromColumn2(con, 24), cursorRow(con),
-                     cursorColumn(con)});
-  }
-  void fetchKeys(std::deque<std::string>& queue, bool wait) override {
-    if (!wait) return;
-    if (keys.empty()) throw ScriptEnded{};
-    queue.push_back(keys.front());
-    keys.pop_front();
-  }
-  void beep() override { ++beeps; }
-
-  std::deque<std::string> keys;
-  std::vector<Shot> shots;
-  int beeps = 0;
-};
+using testing::dialogueRow;
+using testing::PacedDevice;
 
 // What rows 23 and 24 show when the program waits for the first of the step's keys.
 struct Step {
@@ -60,7 +32,7 @@ inline std::vector<std::string> typed(const std::string& text) {
 
 // A fresh editor with a map built straight into the room table.
 struct SmallMap {
-  StepDevice device;
+  PacedDevice device;
   Editor ed;
 
   explicit SmallMap(int roomCount = 30, int currentRoom = 1) {
@@ -98,7 +70,7 @@ struct SmallMap {
       firstKey.push_back(device.keys.size());
       for (const std::string& k : s.keys) key(k);
     }
-    std::size_t before = device.shots.size();
+    std::size_t before = device.seen.size();
     try {
       command(ed);
     } catch (const ScriptEnded&) {
@@ -107,19 +79,19 @@ struct SmallMap {
     EXPECT_TRUE(device.keys.empty()) << device.keys.size() << " keys left over";
     for (std::size_t i = 0; i < steps.size(); ++i) {
       std::size_t at = before + firstKey[i];
-      if (at >= device.shots.size()) {
+      if (at >= device.seen.size()) {
         ADD_FAILURE() << "step " << i << " was never reached";
         break;
       }
-      EXPECT_EQ(device.shots[at].prompt, steps[i].prompt) << "prompt row at step " << i;
-      EXPECT_EQ(device.shots[at].message, steps[i].message) << "message row at step " << i;
+      EXPECT_EQ(device.seen[at].prompt, steps[i].prompt) << "prompt row at step " << i;
+      EXPECT_EQ(device.seen[at].message, steps[i].message) << "message row at step " << i;
     }
   }
 
   int link(int r, char letter) const { return ed.rooms.links[r][directionIndex(letter)]; }
   const std::string& exits(int r) const { return ed.rooms.exits[r]; }
-  std::string prompt() const { return rowFromColumn2(ed.console, 23); }
-  std::string message() const { return rowFromColumn2(ed.console, 24); }
+  std::string prompt() const { return dialogueRow(ed.console, 23); }
+  std::string message() const { return dialogueRow(ed.console, 24); }
 };
 
 }  // namespace tarvo
