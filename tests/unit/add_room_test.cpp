@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_loop.h"
 #include "invariants.h"
 #include "screen/prompt_rows.h"
 #include "small_map.h"
@@ -369,6 +370,29 @@ TEST_F(AddRoomTest, ConnectingWithAutomaticSearch) {
                    {"x"}}});
   EXPECT_EQ(m.link(5, 'S'), 6);
   EXPECT_EQ(m.link(6, 'N'), 5);
+}
+
+// "A", "C", a new room, Up arrow: the pass ends with no other command run, which would ask for
+// keys the script does not have.
+TEST_F(AddRoomTest, MainLoopPassEndsWithTheConnectingRoom) {
+  for (std::string last : {keys::Up, std::string("Q")}) {
+    SetUp();
+    clearRoom(m.ed.rooms, 12);
+    for (std::string k : {"a", "C", "e", "1", "2", "\r"}) m.key(k);
+    for (std::string k : {"s", "e", "d", "r", "t", "o", "g", "l", "n"}) m.key(k);
+    m.key(last);
+    for (const auto& k : last == "Q" ? std::vector<std::string>{"x"}
+                                     : std::vector<std::string>{"L", "\r", "\r", "x"}) {
+      m.key(k);
+    }
+    EXPECT_NO_THROW(mainLoopPass(m.ed));
+    EXPECT_TRUE(m.device.keys.empty());
+    EXPECT_EQ(m.prompt(), "");
+    EXPECT_EQ(m.message(), "");
+    EXPECT_EQ(m.ed.state.currentRoom, 5);
+    EXPECT_EQ(m.link(5, 'N'), last == "Q" ? 0 : 12);
+    EXPECT_FALSE(m.ed.state.quitFlag);
+  }
 }
 
 }  // namespace

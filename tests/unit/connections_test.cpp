@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_loop.h"
 #include "invariants.h"
 #include "screen/prompt_rows.h"
 #include "small_map.h"
@@ -374,6 +375,29 @@ TEST_F(ConnectionsTest, RemoveLinksThatNameNoRoom) {
   m.room(5, "Tower", {{'N', -3}});
   m.run(RemoveConnection, {{"", "No connections available for deleting. Press any Key.", {"x"}}});
   EXPECT_EQ(m.exits(5), "N");
+}
+
+// A whole pass of the main loop: the key the direction loop leaves behind runs no later command,
+// which would otherwise ask for keys the script does not have.
+TEST_F(ConnectionsTest, MainLoopPassEndsWithTheConnectionCommands) {
+  struct Case {
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {{"c", "e", "1", "2", "\r", keys::Right, "\r", "x"}},
+      {{"C", "e", "1", "2", "\r", "q", "x"}},
+      {{"r", keys::Up, "\r", "x"}},
+      {{"R", "Q", "x"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const auto& k : c.keys) m.key(k);
+    EXPECT_NO_THROW(mainLoopPass(m.ed));
+    EXPECT_TRUE(m.device.keys.empty());
+    EXPECT_EQ(m.prompt(), "");
+    EXPECT_EQ(m.message(), "");
+    EXPECT_TRUE(roomTableInvariantsHold(m.ed));
+  }
 }
 
 }  // namespace
