@@ -150,8 +150,9 @@ void drawTitleBar(Editor& ed) {
   setColour(con, NormalColour);
   drawHLine(con, 1, 2, 78, 2);
   setColour(con, PromptColour);
-  // The bar keeps its blanks and brackets; a long title is shortened to fit the 78 cells.
-  constexpr std::size_t BarWidth = 78, Decoration = 5;  // two blanks, " [" and "]"
+  // The bar keeps its blanks and brackets and shortens a long title: 77 characters centred
+  // still start in column 2, inside the frame.
+  constexpr std::size_t BarWidth = 77, Decoration = 5;
   std::string name = ed.state.mapName.substr(0, BarWidth - Decoration);
   std::size_t titleRoom = BarWidth - Decoration - name.size();
   std::string text = name + " [" + ed.state.mapTitle.substr(0, titleRoom) + "]";
