@@ -1,7 +1,154 @@
 #include "commands/delete_room.h"
 
-namespace tarvo {
+#include <algorithm>
 
-void DeleteRoom(Editor&) {}
+#include "core/main_screen.h"
+#include "screen/number_entry.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+namespace {
+
+// The room typed after "E": 0 when the command is to end here.
+int askRoomToDelete(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "Enter the room number, or 0 to abort:");
+  std::int32_t n = numberEntry(readLine(con, "", true), Rounding::Down);
+  if (n == 0) return 0;
+  const char* refusal = nullptr;
+  if (n < 0 || n > MaxRooms) {
+    refusal = "Illegal room number. Press any key.";
+  } else if (!roomInUse(ed.rooms, n)) {
+    refusal = "Room is already empty. Press any key.";
+  }
+  if (refusal) {
+    showMessage(con, refusal);
+    waitForAnyKey(con);
+    clearPromptRows(con);
+    return 0;
+  }
+  return n;
+}
+
+// Every link into the doomed room goes, then the room itself.
+void removeRoom(Editor& ed, int doomed) {
+  Console& con = ed.console;
+  const int last = std::min<int>(ed.state.roomCount, MaxRooms);
+  for (int i = 1; i <= last; ++i) {
+    goMessageRow(con);
+    writeText(con, "Room");
+    writeNumber(con, i);
+    bool lostLink = false;
+    for (int d = 1; d <= 6; ++d) {
+      if (ed.rooms.links[i][d] == doomed) {
+        ed.rooms.links[i][d] = 0;
+        lostLink = true;
+      }
+    }
+    if (lostLink) rebuildExits(ed.rooms, i);
+  }
+  goMessageRow(con);
+  clearRoom(ed.rooms, doomed);
+}
+
+// The next room with a description, from the deleted room up to the count, then from room 1.
+int nextAvailableRoom(const Editor& ed, int deleted) {
+  const int last = std::min<int>(ed.state.roomCount, MaxRooms);
+  for (int r = deleted; r <= last; ++r) {
+    if (roomInUse(ed.rooms, r)) return r;
+  }
+  for (int r = 1; r < deleted && r <= last; ++r) {
+    if (roomInUse(ed.rooms, r)) return r;
+  }
+  return 0;
+}
+
+void makeCurrent(Editor& ed, int room) {
+  ed.state.currentRoom = static_cast<std::int16_t>(room);
+  showRoomView(ed, room);
+}
+
+// Asks until the user has a new current room in place of the deleted one.
+void chooseNewCurrentRoom(Editor& ed, int deleted) {
+  Console& con = ed.console;
+  const std::string highest = "Highest room number is" + numberText(ed.state.roomCount);
+  clearPromptRows(con);
+  for (;;) {
+    showPrompt(con, "WARNING: The current room is deleted. Press Enter for next available room");
+    showMessage(con, "or enter a new room number: ");
+    std::int32_t n = numberEntry(readLine(con, "", true), Rounding::HalfEven);
+    const bool illegal = n < 0 || n > MaxRooms;
+    if (illegal) {
+      clearPromptRows(con);
+      showPrompt(con, "Illegal Room Number entered. " + highest + ". Press any key.");
+      waitForAnyKey(con);
+    }
+    if (n > ed.state.roomCount) {
+      clearPromptRows(con);
+      showMessage(con, highest + ". Press any key.");
+      waitForAnyKey(con);
+    }
+    if (illegal) continue;
+
+    if (n == 0) {
+      int next = nextAvailableRoom(ed, deleted);
+      if (next != 0) {
+        clearPromptRows(con);
+        showPrompt(con, "Room Number" + numberText(next) + " selected. Press any key.");
+        waitForAnyKey(con);
+        makeCurrent(ed, next);
+      } else {
+        ed.state.currentRoom = 1;
+        showPrompt(con, "No available rooms found. Setting room number to 1.");
+        showMessage(con, "Select Edit Description to continue. Press any key.");
+        showRoomView(ed, 1);
+        waitForAnyKey(con);
+      }
+      return;
+    }
+
+    if (!roomInUse(ed.rooms, n)) {
+      clearPromptRows(con);
+      showPrompt(con, "Room selected (" + bareNumber(n) + ") is empty. Press any key.");
+      waitForAnyKey(con);
+      continue;
+    }
+    makeCurrent(ed, n);
+    showPrompt(con, "Current room changed to" + numberText(n) + ". Press any key.");
+    waitForAnyKey(con);
+    return;
+  }
+}
+
+}  // namespace
+
+void DeleteRoom(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "Delete [C]urrent Room, [E]nter Room Number, or [Q]uit: ");
+  std::string mode = getAnswer(con, "");
+  if (mode != "C" && mode != "E") mode = "Q";
+  ed.state.answer = mode;
+  writeText(con, mode);
+  if (mode == "Q") return;
+
+  const int doomed = mode == "C" ? ed.state.currentRoom : askRoomToDelete(ed);
+  if (!isRoomNumber(doomed)) return;
+
+  showMessage(con, "Are you SURE you want to delete room" + numberText(doomed) + " (y/N)? ");
+  ed.state.answer = getAnswer(con, "NY");
+  writeText(con, ed.state.answer);
+  if (ed.state.answer != "Y") return;
+
+  clearPromptRows(con);
+  ed.state.changedFlag = true;
+  showPrompt(con, "Deleting all paths to room" + numberText(doomed) + "...");
+  removeRoom(ed, doomed);
+
+  if (ed.state.currentRoom != doomed) {
+    showRoomView(ed, ed.state.currentRoom);
+    return;
+  }
+  chooseNewCurrentRoom(ed, doomed);
+}
 
 }  // namespace tarvo

@@ -1,9 +1,81 @@
 #include "commands/edit_texts.h"
 
+#include "core/main_screen.h"
+#include "screen/number_entry.h"
+#include "screen/prompt_rows.h"
+
 namespace tarvo {
 
-void EditDescription(Editor&) {}
-void ChangeTitle(Editor&) {}
-void MakeNewMap(Editor&) {}
+void EditDescription(Editor& ed) {
+  const int room = ed.state.currentRoom;
+  if (!isRoomNumber(room) || room > ed.state.roomCount) return;
+  Console& con = ed.console;
+  showPrompt(con, "Enter new Description for the current Room, or just Enter to keep the same:");
+  goMessageRow(con);
+  std::string line = readLine(con, "", true, LineKind::MapText);
+  if (line.empty()) return;
+  ed.rooms.description[room] = line;
+  showRoomView(ed, room);
+  ed.state.changedFlag = true;
+}
+
+void ChangeTitle(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "Enter new Description for the current Map, or just Enter to keep the same:");
+  goMessageRow(con);
+  std::string line = readLine(con, "", true, LineKind::MapText);
+  if (line.empty()) return;
+  ed.state.mapTitle = line;
+  drawTitleBar(ed);
+  ed.state.changedFlag = true;
+}
+
+namespace {
+
+// Asks until the size is 0 to 300; 0 (also an empty line or no number) means the default.
+int askRoomCount(Console& con) {
+  for (;;) {
+    goPromptRow(con);
+    std::string line =
+        readLine(con, "Enter Number of Rooms (default=30, will grow as needed):", true);
+    std::int32_t n = line.empty() ? 0 : numberEntry(line, Rounding::Down);
+    if (n >= 0 && n <= MaxRooms) return n == 0 ? DefaultRoomCount : n;
+    // Left standing while the size is typed again.
+    showMessage(con, "Motel size must be between 1 and " + bareNumber(MaxRooms) + ".");
+  }
+}
+
+}  // namespace
+
+void MakeNewMap(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "This will ERASE the map in memory. Proceed? (y/N) ");
+  ed.state.answer = getAnswer(con, "NY");
+  if (ed.state.answer != "Y") {
+    showMessage(con, "Command aborted. Press any key.");
+    waitForAnyKey(con);
+    return;
+  }
+
+  ed.state.newMapFlag = true;
+  clearRooms(ed.rooms, 1, ed.state.roomCount);
+  clearPromptRows(con);
+  ed.state.roomCount = static_cast<std::int16_t>(askRoomCount(con));
+  ed.state.currentRoom = 1;
+
+  ed.state.changedFlag = true;
+  ed.state.mapTitle.clear();
+  drawTitleBar(ed);
+  showRoomView(ed, 1);
+  // The main loop's later test for "E" picks this up in the same pass: room 1 is described next.
+  ed.commandKey = "E";
+
+  goPromptRow(con);
+  showPrompt(con, "Title of the motel (not the filename):");
+  goMessageRow(con);
+  ed.state.mapTitle = readLine(con, "", true, LineKind::MapText);
+  drawTitleBar(ed);
+  clearPromptRows(con);
+}
 
 }  // namespace tarvo

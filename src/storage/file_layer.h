@@ -18,19 +18,37 @@ int errorNumberFor(int errnoValue);
 
 enum class OpenMode { Read, Write, Append };
 
+// Reads go through a buffer of this size; a file is never held whole.
+constexpr std::size_t FileBufferSize = 64 * 1024;
+// readFileLine hands a longer line over in pieces of this size.
+constexpr std::size_t MaxFileLinePiece = 1024 * 1024;
+
 struct TextFile {
   int fd = -1;
   std::string path;  // the resolved path
   std::string buffer;
   std::size_t bufferPos = 0;
   bool atEnd = false;
+  // Whether the last readFileLine stopped at a line end (false: at the end of the file,
+  // or a piece of a line longer than MaxFileLinePiece).
+  bool lineEnded = false;
+  bool inMemory = false;
 };
+
+// A file whose bytes are already in memory (for the fuzzer and tests): reads see the
+// bytes and then the end; writes append to buffer.
+TextFile memoryFile(std::string bytes);
 
 bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode);
 // Reads up to the next line end (CR LF, a bare LF or CR); false with errorNumber 62 at the end.
 bool readFileLine(Editor& ed, TextFile& file, std::string& line);
 // True at the end of the file or at a byte 0x1A.
 bool fileAtEnd(Editor& ed, TextFile& file);
+// The next byte (0-255) without taking it, or -1 at the end of the file or a byte 0x1A.
+// A read that fails sets the trap and counts as the end.
+int peekFileByte(Editor& ed, TextFile& file);
+// Takes the byte peekFileByte would give.
+int readFileByte(Editor& ed, TextFile& file);
 bool writeFile(Editor& ed, TextFile& file, const std::string& bytes);
 bool syncFile(Editor& ed, TextFile& file);
 bool closeFile(Editor& ed, TextFile& file);

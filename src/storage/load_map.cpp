@@ -1,8 +1,98 @@
 #include "storage/load_map.h"
 
+#include "core/main_screen.h"
+#include "core/startup.h"
+#include "screen/number_entry.h"
+#include "screen/prompt_rows.h"
+#include "storage/file_layer.h"
+#include "storage/map_file.h"
+#include "storage/save_map.h"
+
 namespace tarvo {
 
-void loadMap(Editor&, const std::string&, bool) {}
-void OpenLoadMap(Editor&) {}
+std::string withMapExtension(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".MAP" : name;
+}
+
+void createNewMap(Editor& ed, const std::string& name) {
+  Console& con = ed.console;
+  clearPromptRows(con);
+  showPrompt(con, "Unable to open " + name + " for reading. Create a new motel? (y/N) ");
+  ed.state.answer = getAnswer(con, "NY");
+  writeText(con, ed.state.answer);
+  if (ed.state.answer != "Y") showExitScreen(ed);
+
+  clearPromptRows(con);
+  goPromptRow(con);
+  std::string title = readLine(
+      con, "Title of the motel (not the filename), Enter to Abort):", false, LineKind::MapText);
+  if (title.empty()) showExitScreen(ed);
+  ed.state.mapTitle = title;
+
+  clearPromptRows(con);
+  goPromptRow(con);
+  std::string size =
+      readLine(con, "Enter Number of Rooms (default=30, will grow as needed):", false);
+  int n = numberEntry(size, Rounding::Down);
+  if (n < 0 || n > MaxRooms) {
+    setCursorColumn(con, 2);
+    writeLine(con, "Motel size must be between 1 and 300.");
+    showExitScreen(ed);
+  }
+
+  ed.state.newMapFlag = true;
+  ed.state.roomCount = static_cast<std::int16_t>(n == 0 ? DefaultRoomCount : n);
+  clearRooms(ed.rooms, 1, ed.state.roomCount);
+  ed.state.changedFlag = true;
+}
+
+void finishLoad(Editor& ed) {
+  for (int r = 1; r <= ed.state.roomCount; ++r) rebuildExits(ed.rooms, r);
+  clearRooms(ed.rooms, ed.state.roomCount + 1, MaxRooms);
+  setColour(ed.console, NormalColour);
+  ed.state.currentRoom = 1;
+  drawCommandMenu(ed);
+  clearPromptRows(ed.console);
+}
+
+void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
+  Console& con = ed.console;
+  setColour(con, PromptColour);
+  if (ed.state.changedFlag) saveFirstDialog(ed);
+
+  std::string name = givenName;
+  if (name.empty()) {
+    clearPromptRows(con);
+    showPrompt(con, "Enter Name of Map to load: ");
+    name = readLine(con, "", true);
+    if (name.empty()) {
+      clearPromptRows(con);
+      return;
+    }
+    name = withMapExtension(name);
+  }
+
+  TextFile file;
+  ed.failure.errorFlag = false;
+  if (openFile(ed, file, name, OpenMode::Read)) {
+    readMapFile(ed, file, name);
+  } else if (!atStartup) {
+    clearPromptRows(con);
+    showPrompt(con, "Unable to load " + name + ". Press any key to return to Menu.");
+    ed.state.answer = getAnswer(con, "");
+    drawCommandMenu(ed);
+    return;
+  } else {
+    createNewMap(ed, name);
+  }
+  ed.failure.errorFlag = false;
+  finishLoad(ed);
+}
+
+void OpenLoadMap(Editor& ed) {
+  loadMap(ed, "", false);
+  showRoomView(ed, ed.state.currentRoom);
+  drawTitleBar(ed);
+}
 
 }  // namespace tarvo

@@ -10,4 +10,12 @@ void loadMap(Editor& ed, const std::string& name, bool atStartup);
 // The [O] command: loadMap with an empty name, then the room view and title bar redrawn.
 void OpenLoadMap(Editor& ed);
 
+// The steps of loadMap that others reuse (the fuzzer, tests).
+// Asks for a new motel under name; ends the program when the user declines or aborts.
+void createNewMap(Editor& ed, const std::string& name);
+// Exits rebuilt, the rooms above the room count emptied, room 1 current, menu drawn.
+void finishLoad(Editor& ed);
+// A map name as typed: ".MAP" appended when it has no point.
+std::string withMapExtension(const std::string& name);
+
 }  // namespace tarvo

@@ -2,21 +2,260 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/scripted_device.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-TEST(Console, ClearScreenBlanksEveryCell) {
-  ScriptedDevice dev;
-  Console con;
-  con.device = &dev;
-  writeText(con, "abc");
-  clearScreen(con);
+using testing::TestEditor;
+
+TEST(ConsoleScreen, ClearScreenBlanksEveryCellAndHomesTheCursor) {
+  TestEditor t;
+  setCursor(t.con(), 25, 70);
+  writeText(t.con(), "abc");
+  clearScreen(t.con());
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) ASSERT_EQ(charAt(con, r, c), 32);
-  EXPECT_EQ(cursorRow(con), 1);
-  EXPECT_EQ(cursorColumn(con), 1);
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(charAt(t.con(), r, c), 32);
+  EXPECT_EQ(cursorRow(t.con()), 1);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+}
+
+TEST(ConsoleScreen, LastCellOfRow25NeverScrolls) {
+  TestEditor t;
+  setCursor(t.con(), 1, 1);
+  writeText(t.con(), "top");
+  setCursor(t.con(), 25, 80);
+  writeText(t.con(), "x");
+  EXPECT_EQ(charAt(t.con(), 25, 80), 'x');
+  EXPECT_EQ(t.row(1, 1, 3), "top");
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+  EXPECT_EQ(cursorRow(t.con()), 24);
+}
+
+TEST(ConsoleScreen, PendingWrapOnRow24ScrollsOnlyTheTextWindow) {
+  TestEditor t;
+  setCursor(t.con(), 25, 1);
+  writeText(t.con(), "bottom");
+  setCursor(t.con(), 2, 1);
+  writeText(t.con(), "second");
+  setCursor(t.con(), 24, 80);
+  writeText(t.con(), "a");
+  EXPECT_EQ(charAt(t.con(), 24, 80), 'a');
+  EXPECT_EQ(t.row(2, 1, 6), "second");
+  writeText(t.con(), "b");
+  EXPECT_EQ(t.row(1, 1, 6), "second");
+  EXPECT_EQ(charAt(t.con(), 23, 80), 'a');
+  EXPECT_EQ(charAt(t.con(), 24, 1), 'b');
+  EXPECT_EQ(t.row(25, 1, 6), "bottom");
+}
+
+TEST(ConsoleScreen, TextThatDoesNotFitStartsOnTheNextRow) {
+  TestEditor t;
+  setCursor(t.con(), 24, 80);
+  writeText(t.con(), "ab");
+  EXPECT_EQ(t.row(24, 1, 2), "ab");
+  EXPECT_EQ(charAt(t.con(), 23, 80), ' ');
+
+  setCursor(t.con(), 5, 75);
+  writeText(t.con(), "0123456789");
+  EXPECT_EQ(t.row(6, 1, 10), "0123456789");
+  setCursor(t.con(), 8, 71);
+  writeText(t.con(), "0123456789");
+  EXPECT_EQ(t.row(8, 71, 80), "0123456789");
+}
+
+TEST(ConsoleScreen, LongTextWrapsAndFitsFromColumnTwo) {
+  TestEditor t;
+  std::string text(85, 'x');
+  setCursor(t.con(), 3, 1);
+  writeText(t.con(), text);
+  EXPECT_EQ(t.row(3), std::string(80, 'x'));
+  EXPECT_EQ(t.row(4, 1, 6), "xxxxx ");
+  setCursor(t.con(), 10, 2);
+  writeText(t.con(), text);
+  EXPECT_EQ(charAt(t.con(), 10, 2), ' ');
+  EXPECT_EQ(t.row(11), std::string(80, 'x'));
+  EXPECT_EQ(t.row(12, 1, 6), "xxxxx ");
+}
+
+TEST(ConsoleScreen, LineEndsAndEmptyText) {
+  TestEditor t;
+  setCursor(t.con(), 23, 5);
+  writeLine(t.con(), "x");
+  EXPECT_EQ(cursorRow(t.con()), 24);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+  setCursor(t.con(), 1, 1);
+  writeText(t.con(), "first");
+  setCursor(t.con(), 25, 3);
+  writeLine(t.con(), "");
+  EXPECT_EQ(cursorRow(t.con()), 24);
+  EXPECT_EQ(t.row(1, 1, 5), "     ");  // scrolled away
+
+  setCursor(t.con(), 10, 80);
+  writeText(t.con(), "z");
+  writeText(t.con(), "");
+  EXPECT_TRUE(t.con().pendingWrap);
+  writeLine(t.con(), "");  // from the pending wrap: one row only
+  EXPECT_EQ(cursorRow(t.con()), 11);
+}
+
+TEST(ConsoleScreen, NumbersAndPrintZones) {
+  struct Case {
+    int n;
+    const char* text;
+  } cases[] = {{0, " 0 "}, {300, " 300 "}, {-1, "-1 "}, {5, " 5 "}};
+  for (const Case& c : cases) {
+    TestEditor t;
+    writeNumber(t.con(), c.n);
+    EXPECT_EQ(t.row(1, 1, static_cast<int>(std::string(c.text).size())), c.text);
+  }
+  TestEditor t;
+  writeText(t.con(), std::string(19, 'd'));
+  tabToZone(t.con());
+  EXPECT_EQ(cursorColumn(t.con()), 29);
+  setCursor(t.con(), 4, 60);
+  tabToZone(t.con());
+  EXPECT_EQ(cursorRow(t.con()), 5);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+  setCursor(t.con(), 4, 43);
+  tabToZone(t.con());
+  EXPECT_EQ(cursorColumn(t.con()), 57);
+}
+
+TEST(ConsoleScreen, ColoursApplyToLaterWritesOnly) {
+  TestEditor t;
+  writeText(t.con(), "a");
+  setColours(t.con(), 14, 1);
+  writeText(t.con(), "b");
+  setColour(t.con(), 12);
+  writeText(t.con(), "c");
+  EXPECT_EQ((cellAt(t.con(), 1, 1)), (Cell{'a', 7, 0}));
+  EXPECT_EQ((cellAt(t.con(), 1, 2)), (Cell{'b', 14, 1}));
+  EXPECT_EQ((cellAt(t.con(), 1, 3)), (Cell{'c', 12, 1}));
+}
+
+TEST(ConsoleScreen, OutOfRangePositionsAreClamped) {
+  TestEditor t;
+  setCursor(t.con(), 0, -5);
+  writeText(t.con(), "a");
+  setCursor(t.con(), 99, 200);
+  writeText(t.con(), "b");
+  EXPECT_EQ(charAt(t.con(), 1, 1), 'a');
+  EXPECT_EQ(charAt(t.con(), 25, 80), 'b');
+  EXPECT_EQ(charAt(t.con(), -3, 900), charAt(t.con(), 1, 80));
+}
+
+TEST(ConsoleKeys, PollKeyAndHeldScanCode) {
+  TestEditor t;
+  EXPECT_EQ(pollKey(t.con()), "");
+  t.key(keys::Up);
+  t.key(keys::ch(3));
+  EXPECT_EQ(pollKey(t.con()), keys::Up);
+  EXPECT_EQ(pollKey(t.con()), "\x03");
+  t.key(keys::Down);
+  t.key("x");
+  EXPECT_EQ(waitKey(t.con()), std::string(1, '\0'));
+  EXPECT_EQ(waitKey(t.con()), std::string(1, 80));
+  EXPECT_EQ(pollKey(t.con()), "x");
+}
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::string result;
+  int beeps = 0;
+};
+
+class ReadLineEditing : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLineEditing, GivesTheEditedLine) {
+  const LineCase& c = GetParam();
+  TestEditor t(c.keys);
+  t.key(keys::Enter);
+  setCursor(t.con(), 24, 2);
+  EXPECT_EQ(readLine(t.con(), "", true), c.result);
+  EXPECT_EQ(t.device.beeps, c.beeps);
+}
+
+using namespace keys;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadLineEditing,
+    ::testing::Values(LineCase{"Empty", {}, ""}, LineCase{"Typed", {"a", "b", "c"}, "abc"},
+                      LineCase{"ReplaceByDefault", {"a", "b", "c", Home, "X"}, "Xbc"},
+                      LineCase{"InsertMode", {"a", "b", "c", Home, Ins, "X", "Y"}, "XYabc"},
+                      LineCase{"MovingEndsInsert", {"a", "b", Home, Ins, Right, "X"}, "aX"},
+                      LineCase{"Backspace", {"a", "b", "c", Backspace}, "ab"},
+                      LineCase{"BackspaceInside", {"a", "b", "c", Left, Backspace}, "ac"},
+                      LineCase{"Del", {"a", "b", "c", Home, Del}, "bc"},
+                      LineCase{"RightAtEndAddsBlank", {"a", Right, "b"}, "a b"},
+                      LineCase{"WordLeftRight",
+                               {"o", "n", "e", " ", "t", "w", "o", CtrlLeft, "T", CtrlLeft,
+                                CtrlRight, "W"},
+                               "one TwoW"},
+                      LineCase{"CtrlEndCuts", {"a", "b", "c", "d", Left, Left, CtrlEnd}, "ab"},
+                      LineCase{"TabToMultipleOfEight", {"a", "b", Tab, "c"}, "ab      c"},
+                      LineCase{"EscEmpties", {"a", "b", Esc, "c"}, "c"},
+                      LineCase{"EndAfterHome", {"a", "b", Home, End, "c"}, "abc"},
+                      LineCase{"ControlCodesIgnored", {ch(1), "a", ch(127)}, "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadLine, RefusesPast255WithABeep) {
+  TestEditor t;
+  for (int i = 0; i < 260; ++i) t.key("x");
+  t.key(Enter);
+  setCursor(t.con(), 5, 1);
+  std::string line = readLine(t.con(), "", true);
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(t.device.beeps, 5);
+}
+
+TEST(ReadLine, MapTextRefusesTheDoubleQuote) {
+  TestEditor t({"a", "\"", "b", Enter});
+  setCursor(t.con(), 24, 2);
+  EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab");
+  EXPECT_EQ(t.device.beeps, 1);
+  TestEditor plain({"a", "\"", Enter});
+  EXPECT_EQ(readLine(plain.con(), "", true), "a\"");
+}
+
+TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
+  TestEditor t({"h", "i", Enter});
+  setCursor(t.con(), 23, 2);
+  setColour(t.con(), 14);
+  EXPECT_EQ(readLine(t.con(), "Name:", true), "hi");
+  EXPECT_EQ(t.row(23, 2, 8), "Name:hi");
+  EXPECT_EQ(cellAt(t.con(), 23, 7).fg, 14);
+  EXPECT_EQ(cursorRow(t.con()), 23);
+  EXPECT_EQ(cursorColumn(t.con()), 9);
+
+  TestEditor moved({"a", "b", "c", Backspace, Backspace, Enter});
+  setCursor(moved.con(), 10, 1);
+  EXPECT_EQ(readLine(moved.con(), "", false), "a");
+  EXPECT_EQ(moved.row(10, 1, 3), "a  ");  // the removed characters are blanked
+  EXPECT_EQ(cursorRow(moved.con()), 11);
+  EXPECT_EQ(cursorColumn(moved.con()), 1);
+}
+
+TEST(ReadLine, EnterAtOnceLeavesTheCursor) {
+  TestEditor t({Enter});
+  setCursor(t.con(), 24, 30);
+  EXPECT_EQ(readLine(t.con(), "", true), "");
+  EXPECT_EQ(cursorRow(t.con()), 24);
+  EXPECT_EQ(cursorColumn(t.con()), 30);
+}
+
+TEST(ReadLine, LongLineOnRow24ScrollsAndKeepsEditing) {
+  TestEditor t;
+  for (int i = 0; i < 100; ++i) t.key(std::string(1, static_cast<char>('a' + i % 26)));
+  t.key(Home);
+  t.key("Z");
+  t.key(Enter);
+  setCursor(t.con(), 24, 2);
+  std::string line = readLine(t.con(), "", true);
+  ASSERT_EQ(line.size(), 100u);
+  EXPECT_EQ(line[0], 'Z');
+  EXPECT_EQ(charAt(t.con(), 23, 2), 'Z');  // the start scrolled up one row
+  EXPECT_EQ(charAt(t.con(), 24, 1), static_cast<std::uint8_t>('a' + 79 % 26));
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "core/invariants.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tarvo {
+namespace {
+
+std::string roomName(int room) { return "room " + std::to_string(room); }
+
+std::string exitsViolation(const RoomTable& rooms, int room) {
+  const std::string& exits = rooms.exits[room];
+  for (std::size_t i = 0; i < exits.size(); ++i) {
+    char letter = exits[i];
+    int d = directionIndex(letter);
+    if (d == 0)
+      return roomName(room) + ": exits \"" + exits + "\" hold a character that is no direction";
+    if (exits.find(letter, i + 1) != std::string::npos)
+      return roomName(room) + ": exits \"" + exits + "\" name " + letter + " twice";
+    if (rooms.links[room][d] == 0)
+      return roomName(room) + ": exits \"" + exits + "\" name " + letter + " but its link is 0";
+  }
+  for (int d = 1; d <= 6; ++d) {
+    if (rooms.links[room][d] != 0 && exits.find(directionLetter(d)) == std::string::npos)
+      return roomName(room) + ": link " + directionLetter(d) + " = " +
+             std::to_string(rooms.links[room][d]) + " missing from exits \"" + exits + "\"";
+  }
+  return "";
+}
+
+bool roomEmpty(const RoomTable& rooms, int room) {
+  if (!rooms.description[room].empty() || !rooms.exits[room].empty()) return false;
+  for (int d = 0; d <= 6; ++d) {
+    if (rooms.links[room][d] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string invariantViolation(const Editor& ed) {
+  const RoomTable& rooms = ed.rooms;
+  const int count = ed.state.roomCount;
+  const int current = ed.state.currentRoom;
+  if (count < 0 || count > MaxRooms)
+    return "room count " + std::to_string(count) + " outside 0..300";
+  // Loading an empty file leaves room 1 current in a map of no rooms; it is still a room
+  // of the table, so the view and the commands stay inside it.
+  if (current < 0 || current > std::max(count, 1))
+    return "current room " + std::to_string(current) + " outside 0.." + std::to_string(count);
+  if (!roomEmpty(rooms, 0)) return "room 0 was written";
+  for (int r = 1; r <= MaxRooms; ++r) {
+    if (rooms.links[r][0] != 0) return roomName(r) + ": link in direction 0 was written";
+    if (r > count) {
+      if (!roomEmpty(rooms, r))
+        return roomName(r) + " is above the room count " + std::to_string(count) + " but not empty";
+      continue;
+    }
+    std::string v = exitsViolation(rooms, r);
+    if (!v.empty()) return v;
+  }
+  return "";
+}
+
+}  // namespace tarvo

@@ -1,0 +1,221 @@
+#include "core/main_screen.h"
+
+#include <string>
+
+#include "screen/frame_drawing.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+namespace {
+
+struct Position {
+  int row, column;
+};
+
+// Where each piece of the map area sits: entry 0 the current room, 1-6 the directions.
+struct Layout {
+  Position box, number, letter;
+};
+
+constexpr Layout LayoutTable[7] = {
+    {{7, 14}, {8, 15}, {0, 0}},  {{2, 14}, {3, 15}, {2, 13}}, {{12, 14}, {13, 15}, {12, 21}},
+    {{7, 4}, {8, 5}, {7, 3}},    {{7, 24}, {8, 25}, {7, 31}}, {{2, 24}, {3, 25}, {2, 31}},
+    {{12, 4}, {13, 5}, {12, 3}},
+};
+
+struct Arrows {
+  Position out;
+  char outGlyph;
+  Position back;
+  char backGlyph;
+};
+
+constexpr Arrows ArrowTable[7] = {
+    {},
+    {{5, 18}, '^', {6, 18}, 'v'},
+    {{11, 18}, 'v', {10, 18}, '^'},
+    {{9, 11}, '<', {9, 13}, '>'},
+    {{9, 23}, '>', {9, 21}, '<'},
+    {{5, 22}, '^', {5, 24}, 'v'},
+    {{13, 11}, 'v', {11, 11}, '^'},
+};
+
+// The diagonal paths of Up and Down, cell by cell.
+constexpr Position UpPath[3] = {{7, 21}, {6, 22}, {5, 23}};
+constexpr Position DownPath[3] = {{12, 11}, {11, 12}, {10, 13}};
+
+constexpr const char* PanelLabels[7] = {"", "North", "South", "West ", "East ", "Up   ", "Down "};
+constexpr int PanelColumn = 34;
+constexpr int PanelWidth = 46;
+// The panel has room for this much text after the blank that leads a description.
+constexpr std::size_t PanelTextWidth = 45;
+
+enum { North = 1, South, West, East, Up, Down };
+
+void writeAt(Console& con, Position at, const std::string& text) {
+  setCursor(con, at.row, at.column);
+  writeText(con, text);
+}
+
+void blankLinkPath(Console& con, int d) {
+  switch (d) {
+    case North:
+      for (int r = 4; r <= 7; ++r) writeAt(con, {r, 17}, " ");
+      break;
+    case South:
+      for (int r = 9; r <= 12; ++r) writeAt(con, {r, 17}, " ");
+      break;
+    case West: writeAt(con, {8, 10}, std::string(6, ' ')); break;
+    case East: writeAt(con, {8, 20}, std::string(5, ' ')); break;
+    case Up:
+      for (Position p : UpPath) writeAt(con, p, " ");
+      break;
+    case Down:
+      for (Position p : DownPath) writeAt(con, p, " ");
+      break;
+  }
+}
+
+void drawLinkPath(Console& con, int d) {
+  switch (d) {
+    case North: drawVLine(con, 4, 17, 3, 1); break;
+    case South: drawVLine(con, 9, 17, 3, 1); break;
+    case West: drawHLine(con, 8, 10, 6, 1); break;
+    case East: drawHLine(con, 8, 20, 5, 1); break;
+    case Up:
+      for (Position p : UpPath) writeAt(con, p, "/");
+      break;
+    case Down:
+      for (Position p : DownPath) writeAt(con, p, "/");
+      break;
+  }
+}
+
+// Shows a description on a panel row without running past the frame.
+std::string panelText(const std::string& description) {
+  return " " + description.substr(0, PanelTextWidth);
+}
+
+void blankPanelRow(Console& con, int row) {
+  writeAt(con, {row, PanelColumn}, std::string(PanelWidth, ' '));
+}
+
+// Draws the neighbour in direction d when the room links there; returns whether it did.
+bool drawNeighbour(Editor& ed, int room, int d) {
+  Console& con = ed.console;
+  const RoomTable& rooms = ed.rooms;
+  int n = rooms.links[room][d];
+  if (!isRoomNumber(n)) return false;
+  const Layout& at = LayoutTable[d];
+  const Arrows& arrows = ArrowTable[d];
+  setColour(con, ColourTable[d]);
+  writeAt(con, arrows.out, std::string(1, arrows.outGlyph));
+  bool linksBack = rooms.links[n][oppositeIndex(d)] == room;
+  writeAt(con, arrows.back, linksBack ? std::string(1, arrows.backGlyph) : " ");
+  drawJoinedBox(con, at.box.row, at.box.column, 3, 7, 1);
+  writeAt(con, at.number, "#" + numberText(n));
+  drawLinkPath(con, d);
+  return true;
+}
+
+void blankNeighbour(Console& con, int d) {
+  const Layout& at = LayoutTable[d];
+  setColour(con, NormalColour);
+  for (int r = 0; r < 4; ++r) writeAt(con, {at.box.row + r, at.box.column}, std::string(7, ' '));
+  writeAt(con, ArrowTable[d].out, " ");
+  writeAt(con, ArrowTable[d].back, " ");
+}
+
+}  // namespace
+
+void drawMainFrame(Editor& ed) {
+  Console& con = ed.console;
+  drawBox(con, 1, 1, 25, 80, 2);
+  drawHLine(con, 16, 1, 80, 2);
+  drawVLine(con, 1, 32, 15, 1);
+  drawHLine(con, 22, 1, 80, 1);
+}
+
+void drawDirectionLetters(Editor& ed) {
+  Console& con = ed.console;
+  for (int d = 1; d <= 6; ++d) {
+    setColour(con, ColourTable[d]);
+    writeAt(con, LayoutTable[d].letter, std::string(1, directionLetter(d)));
+  }
+  setColour(con, NormalColour);
+}
+
+void drawTitleBar(Editor& ed) {
+  Console& con = ed.console;
+  setColour(con, NormalColour);
+  drawHLine(con, 1, 2, 78, 2);
+  setColour(con, PromptColour);
+  // The bar keeps its blanks and brackets and shortens a long title: 77 characters centred
+  // still start in column 2, inside the frame.
+  constexpr std::size_t BarWidth = 77, Decoration = 5;
+  std::string name = ed.state.mapName.substr(0, BarWidth - Decoration);
+  std::size_t titleRoom = BarWidth - Decoration - name.size();
+  std::string text = name + " [" + ed.state.mapTitle.substr(0, titleRoom) + "]";
+  writeCentred(con, 1, text, true, false);
+  setColour(con, NormalColour);
+}
+
+void showRoomView(Editor& ed, int room) {
+  Console& con = ed.console;
+  const RoomTable& rooms = ed.rooms;
+  for (int d = 1; d <= 6; ++d) blankLinkPath(con, d);
+
+  bool shown[7] = {};
+  bool isRoom = isRoomNumber(room);
+  if (isRoom) {
+    for (char letter : rooms.exits[room]) {
+      int d = directionIndex(letter);
+      if (d >= 1 && !shown[d]) shown[d] = drawNeighbour(ed, room, d);
+    }
+    for (int d = 1; d <= 6; ++d) {
+      if (!shown[d]) blankNeighbour(con, d);
+    }
+    setColour(con, ColourTable[0]);
+    writeAt(con, {2, PanelColumn},
+            "Current Room [Room " + bareNumber(room) + "]" + std::string(15, ' '));
+    blankPanelRow(con, 3);
+    writeAt(con, {3, PanelColumn}, panelText(rooms.description[room]));
+  }
+
+  for (int d = 1; d <= 6; ++d) {
+    setColour(con, ColourTable[d]);
+    writeAt(con, {2 * d + 2, PanelColumn}, std::string(PanelLabels[d]) + std::string(15, ' '));
+    int n = isRoom ? rooms.links[room][d] : 0;
+    if (shown[d]) writeAt(con, {2 * d + 2, 39}, " [Room " + bareNumber(n) + "]");
+    blankPanelRow(con, 2 * d + 3);
+    if (shown[d]) writeAt(con, {2 * d + 3, PanelColumn}, panelText(rooms.description[n]));
+  }
+
+  if (isRoom) {
+    setColour(con, ColourTable[0]);
+    drawJoinedBox(con, 7, 14, 3, 7, 2);
+    writeAt(con, {8, 15}, "#" + numberText(room));
+  }
+  setColour(con, NormalColour);
+}
+
+void drawCommandMenu(Editor& ed) {
+  static constexpr const char* Menu[4] = {
+      "[G] Goto Room Number   [L] Search Descriptions      [T] Change Title",
+      "[A] Add a Room         [C] Add Connection/Path      [N] Make New Map",
+      "[D] Delete a Room      [R] Remove Connection/Path   [O] Open/Load Map",
+      "[S] Save Map           [E] Edit Description         [Q/Esc] Quit to DOS",
+  };
+  Console& con = ed.console;
+  clearMenuArea(con);
+  setColour(con, PromptColour);
+  for (int i = 0; i < 4; ++i) {
+    setCursor(con, 17 + i, 2);
+    writeLine(con, Menu[i]);
+  }
+  setCursor(con, 21, 2);
+  writeLine(con, "Use Cursor Keys, PgUp and End to move to a room.");
+  setColour(con, NormalColour);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,77 @@
+#include "core/startup.h"
+
+#include "core/main_loop.h"
+#include "core/main_screen.h"
+#include "core/program_end.h"
+#include "screen/prompt_rows.h"
+#include "storage/load_map.h"
+
+namespace tarvo {
+namespace {
+
+std::string banner() { return std::string("Tarvo, Version ") + VersionText; }
+
+bool asksForHelp(const std::string& mapName) {
+  return mapName.empty() || mapName == "?" || mapName == "/?";
+}
+
+[[noreturn]] void showHelpScreen(Editor& ed) {
+  Console& con = ed.console;
+  setCursor(con, 19, 2);
+  writeLine(con, "This program edits and creates Motel Map files for use with Kestrel");
+  setCursor(con, 20, 2);
+  writeLine(con, "Motel.  The command line parameters are as follows:");
+  showPrompt(con, " Tarvo ?      -- This help screen");
+  showMessage(con, " Tarvo BigMap -- Loads BigMap.MAP (.MAP automatically added)  Press any key.");
+  getAnswer(con, "");
+  showExitScreen(ed);
+}
+
+}  // namespace
+
+std::string examineCommandLine(const std::string& commandTail) {
+  std::size_t start = commandTail.find_first_not_of(' ');
+  std::string name = start == std::string::npos ? "" : commandTail.substr(start);
+  std::size_t end = name.find('\r');
+  if (end != std::string::npos) name.erase(end);
+  name = trim(upperCase(name));
+  if (!asksForHelp(name) && name.find('.') == std::string::npos) name += ".MAP";
+  return name;
+}
+
+void runTarvo(Editor& ed, const std::string& commandTail) {
+  Console& con = ed.console;
+  clearScreen(con);
+  setColour(con, NormalColour);
+  drawMainFrame(ed);
+  writeCentred(con, 25, banner(), true, false);
+  writeCentred(con, 17, " " + banner() + " ", true, true);
+
+  std::string mapName = examineCommandLine(commandTail);
+  if (asksForHelp(mapName)) showHelpScreen(ed);
+  ed.state.mapName = mapName;
+
+  ed.state.changedFlag = false;
+  ed.state.newMapFlag = false;
+  ed.state.quitFlag = false;
+  ed.state.mapTitle.clear();
+  loadMap(ed, mapName, true);
+  drawTitleBar(ed);
+  drawDirectionLetters(ed);
+  showRoomView(ed, ed.state.currentRoom);
+  drawCommandMenu(ed);
+  runMainLoop(ed);
+}
+
+void showExitScreen(Editor& ed) {
+  Console& con = ed.console;
+  clearScreen(con);
+  setCursor(con, 1, 1);
+  writeCentred(con, 1, std::string("Thank you for using Tarvo version ") + VersionText, false,
+               true);
+  writeLine(con, "");
+  setCursor(con, 7, 1);
+  throw ProgramEnd{0};
+}
+
+}  // namespace tarvo

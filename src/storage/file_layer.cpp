@@ -1,0 +1,248 @@
+#include "storage/file_layer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarvo {
+
+namespace {
+
+constexpr int EndOfFileMarker = 0x1A;
+
+bool fail(Editor& ed, int number) {
+  ed.failure.errorFlag = true;
+  ed.failure.errorNumber = static_cast<std::int16_t>(number);
+  return false;
+}
+
+bool failErrno(Editor& ed) { return fail(ed, errorNumberFor(errno)); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool equalIgnoringCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The one entry of folder equal to name ignoring case, or name itself when there is
+// none or more than one.
+std::string matchInFolder(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return name;
+  std::string found;
+  int matches = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (equalIgnoringCase(name, entry->d_name)) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  closedir(dir);
+  return matches == 1 ? found : name;
+}
+
+// Refills the read buffer when it is used up; false at the end or on a failed read.
+bool fillBuffer(Editor& ed, TextFile& file) {
+  if (file.bufferPos < file.buffer.size()) return true;
+  if (file.atEnd) return false;
+  if (file.inMemory || file.fd < 0) {
+    file.atEnd = true;
+    return false;
+  }
+  file.buffer.resize(FileBufferSize);
+  file.bufferPos = 0;
+  for (;;) {
+    ssize_t n = ::read(file.fd, file.buffer.data(), file.buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file.buffer.clear();
+      file.atEnd = true;
+      if (n < 0) failErrno(ed);
+      return false;
+    }
+    file.buffer.resize(static_cast<std::size_t>(n));
+    return true;
+  }
+}
+
+}  // namespace
+
+int errorNumberFor(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT: return 53;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;
+    case EMFILE:
+    case ENFILE: return 67;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 70;
+    case EISDIR:
+    case ETXTBSY: return 75;
+    case ENOTDIR:
+    case ELOOP: return 76;
+    case ENAMETOOLONG: return 64;
+    case EEXIST: return 58;
+    case EBUSY:
+    case ENXIO:
+    case ENODEV: return 68;
+    case EBADF: return 52;
+    case EIO:
+    default: return 57;
+  }
+}
+
+std::string resolvePath(const std::string& name) {
+  if (name.empty() || exists(name)) return name;
+  std::string resolved;
+  std::size_t start = 0;
+  bool searching = true;
+  if (name[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    std::size_t end = slash == std::string::npos ? name.size() : slash;
+    std::string part = name.substr(start, end - start);
+    if (searching && !part.empty() && part != "." && part != "..") {
+      std::string candidate = resolved + part;
+      if (!exists(candidate)) {
+        std::string folder = resolved;
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        part = matchInFolder(folder, part);
+        // Below a folder that is not there nothing can be found.
+        searching = exists(resolved + part);
+      }
+    }
+    resolved += part;
+    if (slash == std::string::npos) break;
+    resolved += '/';
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+TextFile memoryFile(std::string bytes) {
+  TextFile file;
+  file.buffer = std::move(bytes);
+  file.inMemory = true;
+  return file;
+}
+
+bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode) {
+  file = TextFile{};
+  file.path = resolvePath(name);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  int fd;
+  do {
+    fd = ::open(file.path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failErrno(ed);
+  if (mode == OpenMode::Read) {
+    // A folder opens for reading on POSIX; here it must fail now, not at the first read.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      int number = S_ISDIR(st.st_mode) ? 75 : errorNumberFor(errno);
+      ::close(fd);
+      return fail(ed, number);
+    }
+  }
+  file.fd = fd;
+  return true;
+}
+
+int peekFileByte(Editor& ed, TextFile& file) {
+  if (!fillBuffer(ed, file)) return -1;
+  auto byte = static_cast<unsigned char>(file.buffer[file.bufferPos]);
+  if (byte == EndOfFileMarker) {
+    file.atEnd = true;
+    file.buffer.clear();
+    file.bufferPos = 0;
+    return -1;
+  }
+  return byte;
+}
+
+int readFileByte(Editor& ed, TextFile& file) {
+  int byte = peekFileByte(ed, file);
+  if (byte >= 0) ++file.bufferPos;
+  return byte;
+}
+
+bool fileAtEnd(Editor& ed, TextFile& file) { return peekFileByte(ed, file) < 0; }
+
+bool readFileLine(Editor& ed, TextFile& file, std::string& line) {
+  line.clear();
+  file.lineEnded = false;
+  if (peekFileByte(ed, file) < 0) return fail(ed, 62);
+  while (line.size() < MaxFileLinePiece) {
+    int byte = readFileByte(ed, file);
+    if (byte < 0) return true;
+    if (byte == '\n') break;
+    if (byte == '\r') {
+      if (peekFileByte(ed, file) == '\n') readFileByte(ed, file);
+      break;
+    }
+    line += static_cast<char>(byte);
+  }
+  file.lineEnded = line.size() < MaxFileLinePiece;
+  return true;
+}
+
+bool writeFile(Editor& ed, TextFile& file, const std::string& bytes) {
+  if (ed.faults.failWriteAt > 0 && --ed.faults.failWriteAt == 0) {
+    return fail(ed, ed.faults.errorNumber);
+  }
+  if (file.inMemory) {
+    file.buffer += bytes;
+    return true;
+  }
+  if (file.fd < 0) return fail(ed, 52);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failErrno(ed);
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool syncFile(Editor& ed, TextFile& file) {
+  if (file.inMemory) return true;
+  if (file.fd < 0) return fail(ed, 52);
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return failErrno(ed);
+  return true;
+}
+
+bool closeFile(Editor& ed, TextFile& file) {
+  if (file.fd < 0) return true;
+  int fd = file.fd;
+  file.fd = -1;
+  file.buffer.clear();
+  file.bufferPos = 0;
+  if (::close(fd) != 0 && errno != EINTR) return failErrno(ed);
+  return true;
+}
+
+}  // namespace tarvo

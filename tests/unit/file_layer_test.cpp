@@ -1,0 +1,206 @@
+#include "storage/file_layer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class FileLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarvo_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  std::string put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  }
+  std::string dir;
+  Editor ed;
+};
+
+TEST(ErrorNumbers, FromErrno) {
+  struct Case {
+    int err, number;
+  } cases[] = {{ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EMFILE, 67}, {ENFILE, 67},
+               {EACCES, 70}, {EPERM, 70},  {EROFS, 70},  {EISDIR, 75}, {ENOTDIR, 76},
+               {EIO, 57},    {EEXIST, 58}, {EBUSY, 68},  {EINVAL, 57}, {ENAMETOOLONG, 64}};
+  for (const Case& c : cases) EXPECT_EQ(errorNumberFor(c.err), c.number) << c.err;
+}
+
+TEST_F(FileLayer, ResolvesEachComponentIgnoringCase) {
+  mkdir((dir + "/Maps").c_str(), 0777);
+  put("Maps/Castle.map", "x");
+  put("exact.MAP", "x");
+  put("EXACT.map", "x");
+  put("twin.map", "x");
+  put("TWIN.MAP", "x");
+  struct Case {
+    std::string given, expected;
+  } cases[] = {
+      {"MAPS/CASTLE.MAP", "Maps/Castle.map"},
+      {"maps/castle.MAP", "Maps/Castle.map"},
+      {"exact.MAP", "exact.MAP"},          // the exact name wins over a case twin
+      {"Twin.Map", "Twin.Map"},            // two candidates: none is chosen
+      {"MAPS/NONE.MAP", "Maps/NONE.MAP"},  // the folder is found, the file kept
+      {"NOWHERE/CASTLE.MAP", "NOWHERE/CASTLE.MAP"},
+      {"MAPS/../MAPS/./CASTLE.MAP", "Maps/../Maps/./Castle.map"},
+      {"MAPS//CASTLE.MAP", "Maps//Castle.map"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolvePath(dir + "/" + c.given), dir + "/" + c.expected) << c.given;
+  }
+  EXPECT_EQ(resolvePath(""), "");
+}
+
+TEST_F(FileLayer, RelativeNamesResolveInTheWorkingFolder) {
+  put("Tiny.Map", "x");
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(resolvePath("TINY.MAP"), "Tiny.Map");
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(FileLayer, OpenFailuresGiveTheirNumbers) {
+  put("plain", "x");
+  mkdir((dir + "/folder").c_str(), 0777);
+  struct Case {
+    std::string name;
+    OpenMode mode;
+    int number;
+  } cases[] = {
+      {"missing.map", OpenMode::Read, 53},     {"folder", OpenMode::Read, 75},
+      {"folder", OpenMode::Write, 75},         {"plain/below", OpenMode::Read, 76},
+      {"nofolder/x.map", OpenMode::Write, 53}, {std::string(300, 'n'), OpenMode::Read, 64},
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    ed.failure = {};
+    EXPECT_FALSE(openFile(ed, f, dir + "/" + c.name, c.mode)) << c.name;
+    EXPECT_TRUE(ed.failure.errorFlag);
+    EXPECT_EQ(ed.failure.errorNumber, c.number) << c.name;
+    EXPECT_EQ(f.fd, -1);
+  }
+}
+
+TEST_F(FileLayer, ReadsLinesWithEveryLineEnd) {
+  std::string path = put("lines", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Read));
+  std::vector<std::string> lines;
+  std::string line;
+  while (readFileLine(ed, f, line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
+  EXPECT_FALSE(f.lineEnded);  // the last line had none
+  EXPECT_EQ(ed.failure.errorNumber, 62);
+  EXPECT_TRUE(fileAtEnd(ed, f));
+  EXPECT_TRUE(closeFile(ed, f));
+}
+
+TEST_F(FileLayer, ByteOneAEndsTheFile) {
+  TextFile f = memoryFile(
+      "ab\r\nc\x1A"
+      "d\r\n");
+  std::string line;
+  ASSERT_TRUE(readFileLine(ed, f, line));
+  EXPECT_EQ(line, "ab");
+  EXPECT_TRUE(f.lineEnded);
+  ASSERT_TRUE(readFileLine(ed, f, line));
+  EXPECT_EQ(line, "c");
+  EXPECT_TRUE(fileAtEnd(ed, f));
+  EXPECT_EQ(peekFileByte(ed, f), -1);
+  EXPECT_FALSE(readFileLine(ed, f, line));
+}
+
+TEST_F(FileLayer, EmptyFileIsAtEndAtOnce) {
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, put("empty", ""), OpenMode::Read));
+  EXPECT_TRUE(fileAtEnd(ed, f));
+  std::string line;
+  EXPECT_FALSE(readFileLine(ed, f, line));
+  EXPECT_EQ(ed.failure.errorNumber, 62);
+  closeFile(ed, f);
+}
+
+TEST_F(FileLayer, ReadsAcrossBufferBoundaries) {
+  std::string big(FileBufferSize - 1, 'a');
+  big += "\r\nb";  // the CR LF straddles the first refill
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, put("big", big), OpenMode::Read));
+  std::string line;
+  ASSERT_TRUE(readFileLine(ed, f, line));
+  EXPECT_EQ(line.size(), FileBufferSize - 1);
+  ASSERT_TRUE(readFileLine(ed, f, line));
+  EXPECT_EQ(line, "b");
+  EXPECT_LE(f.buffer.capacity(), FileBufferSize * 2);
+  closeFile(ed, f);
+}
+
+TEST_F(FileLayer, WriteAppendAndReopen) {
+  std::string path = dir + "/out";
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Write));
+  ASSERT_TRUE(writeFile(ed, f, "first\r\n"));
+  ASSERT_TRUE(syncFile(ed, f));
+  ASSERT_TRUE(closeFile(ed, f));
+  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Append));
+  ASSERT_TRUE(writeFile(ed, f, "second\r\n"));
+  ASSERT_TRUE(closeFile(ed, f));
+  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Read));
+  std::string a, b;
+  ASSERT_TRUE(readFileLine(ed, f, a));
+  ASSERT_TRUE(readFileLine(ed, f, b));
+  EXPECT_EQ(a + "|" + b, "first|second");
+  closeFile(ed, f);
+  // Writing empties the file.
+  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Write));
+  closeFile(ed, f);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_FALSE(ed.failure.errorFlag);
+}
+
+TEST_F(FileLayer, InjectedFaultFailsTheNthWrite) {
+  TextFile f = memoryFile("");
+  ed.faults.failWriteAt = 3;
+  ed.faults.errorNumber = 61;
+  EXPECT_TRUE(writeFile(ed, f, "a"));
+  EXPECT_TRUE(writeFile(ed, f, "b"));
+  EXPECT_FALSE(writeFile(ed, f, "c"));
+  EXPECT_EQ(ed.failure.errorNumber, 61);
+  ed.failure = {};
+  EXPECT_TRUE(writeFile(ed, f, "d"));  // only the one write fails
+  EXPECT_EQ(f.buffer, "abd");
+  EXPECT_FALSE(ed.failure.errorFlag);
+}
+
+TEST_F(FileLayer, WriteToClosedFileFails) {
+  TextFile f;
+  EXPECT_FALSE(writeFile(ed, f, "x"));
+  EXPECT_EQ(ed.failure.errorNumber, 52);
+}
+
+TEST_F(FileLayer, FullDeviceReportsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, "/dev/full", OpenMode::Write));
+  EXPECT_FALSE(writeFile(ed, f, "x"));
+  EXPECT_EQ(ed.failure.errorNumber, 61);
+  closeFile(ed, f);
+}
+
+}  // namespace
+}  // namespace tarvo

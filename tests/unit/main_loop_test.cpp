@@ -1,0 +1,84 @@
+#include "core/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "core/main_screen.h"
+#include "test_editor.h"
+
+namespace tarvo {
+namespace {
+
+using testing::TestEditor;
+using namespace keys;
+
+TEST(DirectionKeys, EveryListedKeyGivesItsDirection) {
+  struct Case {
+    std::string key;
+    const char* letter;
+  } cases[] = {
+      {Up, "N"},     {"8", "N"},     {ch(5), "N"},  {ext(49), "N"}, {Down, "S"},   {"2", "S"},
+      {ch(24), "S"}, {ext(31), "S"}, {Left, "W"},   {"4", "W"},     {ch(19), "W"}, {ext(17), "W"},
+      {Right, "E"},  {"6", "E"},     {ch(4), "E"},  {ext(18), "E"}, {PgUp, "U"},   {"9", "U"},
+      {ch(18), "U"}, {ext(22), "U"}, {End, "D"},    {"1", "D"},     {PgDn, "D"},   {"3", "D"},
+      {ch(3), "D"},  {ext(32), "D"}, {ch(26), "D"}, {Home, ""},     {"7", ""},     {"5", ""},
+      {Ins, ""},     {Del, ""},      {ext(59), ""}, {"N", ""},      {"n", ""},     {"d", ""},
+      {Esc, ""},
+  };
+  for (const Case& c : cases) {
+    TestEditor t({c.key});
+    readDirectionKey(*t);
+    EXPECT_EQ(t->directionLetter, c.letter) << int(c.key[0]) << " " << int(c.key.back());
+    EXPECT_EQ(t->commandKey, c.key.size() == 1 ? c.key : "");
+  }
+}
+
+TestEditor twoRooms(std::vector<std::string> keys) {
+  TestEditor t(std::move(keys));
+  t->state.roomCount = 3;
+  t->state.currentRoom = 1;
+  t->rooms.description[1] = "Front desk";
+  t->rooms.description[2] = "Hallway";
+  t->rooms.links[1][1] = 2;
+  rebuildExits(t->rooms, 1);
+  return t;
+}
+
+TEST(MainLoop, MovesOnlyThroughTheExitsString) {
+  TestEditor t = twoRooms({Down, "5", Up});
+  mainLoopPass(*t);
+  mainLoopPass(*t);
+  EXPECT_EQ(t->state.currentRoom, 1);
+  mainLoopPass(*t);
+  EXPECT_EQ(t->state.currentRoom, 2);
+  EXPECT_EQ(t.row(8, 15, 18), "# 2 ");
+  EXPECT_EQ(t.row(6, 34, 49), "South           ");  // room 2 has no link back
+}
+
+TEST(MainLoop, EndOfPassClearsThePromptRows) {
+  TestEditor t = twoRooms({"7"});
+  setCursor(t.con(), 23, 2);
+  writeText(t.con(), "left over");
+  setCursor(t.con(), 24, 2);
+  writeText(t.con(), "message");
+  mainLoopPass(*t);
+  EXPECT_EQ(t.row(23, 2, 76), std::string(75, ' '));
+  EXPECT_EQ(t.row(24, 2, 76), std::string(75, ' '));
+}
+
+TEST(MainLoop, DamagedLinkIsNeverFollowed) {
+  TestEditor t = twoRooms({Right});
+  t->rooms.links[1][4] = 301;
+  rebuildExits(t->rooms, 1);
+  mainLoopPass(*t);
+  EXPECT_EQ(t->state.currentRoom, 1);
+}
+
+TEST(MainLoop, NoCurrentRoomIgnoresDirections) {
+  TestEditor t = twoRooms({Up});
+  t->state.currentRoom = 0;
+  mainLoopPass(*t);
+  EXPECT_EQ(t->state.currentRoom, 0);
+}
+
+}  // namespace
+}  // namespace tarvo

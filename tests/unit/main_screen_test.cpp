@@ -1,0 +1,216 @@
+#include "core/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "core/main_loop.h"
+#include "core/program_end.h"
+#include "core/startup.h"
+#include "screen/prompt_rows.h"
+#include "test_editor.h"
+
+namespace tarvo {
+namespace {
+
+using testing::TestEditor;
+
+void link(Editor& ed, int from, char letter, int to) {
+  ed.rooms.links[from][directionIndex(letter)] = static_cast<std::int16_t>(to);
+  rebuildExits(ed.rooms, from);
+}
+
+TestEditor mapOf(int count) {
+  TestEditor t;
+  t->state.roomCount = static_cast<std::int16_t>(count);
+  for (int r = 1; r <= count; ++r) t->rooms.description[r] = "Room number " + std::to_string(r);
+  clearScreen(t.con());
+  setColour(t.con(), NormalColour);
+  drawMainFrame(*t);
+  return t;
+}
+
+TEST(RoomView, OneWayAndTwoWayLinks) {
+  TestEditor t = mapOf(5);
+  link(*t, 1, 'N', 2);
+  link(*t, 2, 'S', 1);
+  link(*t, 1, 'E', 3);  // one way
+  link(*t, 4, 'S', 3);  // 4 links elsewhere, not back
+  link(*t, 1, 'W', 4);
+  showRoomView(*t, 1);
+  EXPECT_EQ(charAt(t.con(), 5, 18), '^');
+  EXPECT_EQ(charAt(t.con(), 6, 18), 'v');
+  EXPECT_EQ(charAt(t.con(), 9, 23), '>');
+  EXPECT_EQ(charAt(t.con(), 9, 21), ' ');
+  EXPECT_EQ(charAt(t.con(), 9, 11), '<');
+  EXPECT_EQ(charAt(t.con(), 9, 13), ' ');
+  EXPECT_EQ(t.row(3, 15, 18), "# 2 ");
+  EXPECT_EQ(cellAt(t.con(), 3, 15).fg, 2);
+  EXPECT_EQ(cellAt(t.con(), 5, 17).fg, 2);
+  // The paths join both boxes; the current room's double box is drawn last.
+  EXPECT_EQ(charAt(t.con(), 4, 17), 194);  // ┬ under the North box
+  EXPECT_EQ(charAt(t.con(), 7, 17), 207);  // ╧ on the double box
+  EXPECT_EQ(charAt(t.con(), 8, 20), 199);  // ╟ East path leaves the double box
+  EXPECT_EQ(charAt(t.con(), 8, 24), 180);  // ┤ into the East box
+  EXPECT_EQ(charAt(t.con(), 8, 14), 182);  // ╢ West path into the double box
+  EXPECT_EQ(t.row(8, 15, 18), "# 1 ");
+  EXPECT_EQ(cellAt(t.con(), 8, 15).fg, 15);
+  EXPECT_EQ(t.row(2, 34, 79), "Current Room [Room 1]" + std::string(25, ' '));
+  EXPECT_EQ(t.row(3, 34, 47), " Room number 1");
+  EXPECT_EQ(t.row(4, 34, 49), "North [Room 2]  ");
+  EXPECT_EQ(t.row(5, 34, 47), " Room number 2");
+  EXPECT_EQ(t.row(6, 34, 49), "South           ");
+  EXPECT_EQ(t.row(8, 34, 49), "West  [Room 4]  ");
+  EXPECT_EQ(cellAt(t.con(), 8, 34).fg, 12);
+  EXPECT_EQ(t.con().fg, 11);
+}
+
+TEST(RoomView, SixExitsThenNone) {
+  TestEditor t = mapOf(8);
+  const char* letters = "NSWEUD";
+  for (int d = 0; d < 6; ++d) link(*t, 1, letters[d], d + 2);
+  showRoomView(*t, 1);
+  EXPECT_EQ(charAt(t.con(), 7, 21), '/');
+  EXPECT_EQ(charAt(t.con(), 12, 11), '/');
+  EXPECT_EQ(t.row(13, 5, 8), "# 7 ");
+  showRoomView(*t, 8);
+  for (int r = 2; r <= 15; ++r) {
+    for (int c = 2; c <= 31; ++c) {
+      bool inCurrentBox = r >= 7 && r <= 9 && c >= 14 && c <= 20;
+      bool letter = (r == 2 && (c == 13 || c == 31)) || (r == 7 && (c == 3 || c == 31)) ||
+                    (r == 12 && (c == 3 || c == 21));
+      if (!inCurrentBox && !letter) {
+        ASSERT_EQ(charAt(t.con(), r, c), ' ') << r << "," << c;
+      }
+    }
+  }
+  EXPECT_EQ(t.row(7, 14, 20), "\xc9\xcd\xcd\xcd\xcd\xcd\xbb");  // plain edges all round
+  EXPECT_EQ(t.row(8, 14, 14), "\xba");
+  EXPECT_EQ(t.row(4, 34, 49), "North           ");
+  EXPECT_EQ(t.row(5, 34, 79), std::string(46, ' '));
+}
+
+TEST(RoomView, SelfLinksAndRoom300) {
+  TestEditor t = mapOf(300);
+  link(*t, 300, 'N', 300);
+  link(*t, 300, 'S', 300);
+  showRoomView(*t, 300);
+  EXPECT_EQ(t.row(3, 15, 19), "# 300");
+  EXPECT_EQ(t.row(8, 15, 19), "# 300");
+  EXPECT_EQ(charAt(t.con(), 6, 18), 'v');  // links back to itself
+  EXPECT_EQ(t.row(4, 34, 51), "North [Room 300]  ");
+}
+
+TEST(RoomView, RoomZeroRewritesOnlyPathsAndPanelRows) {
+  TestEditor t = mapOf(3);
+  link(*t, 1, 'N', 2);
+  showRoomView(*t, 1);
+  showRoomView(*t, 0);
+  EXPECT_EQ(charAt(t.con(), 5, 17), ' ');                // the path is blanked
+  EXPECT_EQ(t.row(3, 15, 18), "# 2 ");                   // the box stays
+  EXPECT_EQ(t.row(2, 34, 54), "Current Room [Room 1]");  // the heading stays
+  EXPECT_EQ(t.row(4, 34, 49), "North           ");
+}
+
+TEST(RoomView, DamagedLinksAreNotDrawnAndLongTextIsClipped) {
+  TestEditor t = mapOf(2);
+  t->rooms.links[1][1] = 301;
+  t->rooms.links[1][2] = -5;
+  rebuildExits(t->rooms, 1);
+  t->rooms.description[1] = std::string(100, 'd');
+  showRoomView(*t, 1);
+  EXPECT_EQ(charAt(t.con(), 5, 18), ' ');
+  EXPECT_EQ(t.row(4, 34, 49), "North           ");
+  EXPECT_EQ(t.row(3, 35, 79), std::string(45, 'd'));
+  EXPECT_EQ(charAt(t.con(), 3, 80), 186);  // the frame stays whole
+}
+
+TEST(TitleBar, CentredBetweenPlainLines) {
+  TestEditor t = mapOf(1);
+  t->state.mapName = "TOWNMAP";
+  t->state.mapTitle = "Title";
+  drawTitleBar(*t);
+  EXPECT_EQ(t.row(1, 32, 48), " TOWNMAP [Title] ");
+  EXPECT_EQ(cellAt(t.con(), 1, 33).fg, 14);
+  EXPECT_EQ(charAt(t.con(), 1, 31), 205);
+  EXPECT_EQ(charAt(t.con(), 1, 49), 205);
+  t->state.mapTitle = "";
+  drawTitleBar(*t);
+  EXPECT_EQ(t.row(1, 34, 45), " TOWNMAP [] ");
+  EXPECT_EQ(charAt(t.con(), 1, 32), 205);
+  t->state.mapTitle = std::string(200, 't');
+  drawTitleBar(*t);
+  EXPECT_EQ(charAt(t.con(), 1, 1), 201);
+  EXPECT_EQ(charAt(t.con(), 1, 80), 187);
+  EXPECT_EQ(t.row(1, 2, 11), " TOWNMAP [");
+  EXPECT_EQ(t.row(1, 76, 79), "t] \xcd");
+}
+
+TEST(CommandMenu, RowsAndHint) {
+  TestEditor t = mapOf(1);
+  drawCommandMenu(*t);
+  EXPECT_EQ(t.row(17, 2, 71),
+            "[G] Goto Room Number   [L] Search Descriptions      [T] Change Title  ");
+  EXPECT_EQ(t.row(20, 2, 72),
+            "[S] Save Map           [E] Edit Description         [Q/Esc] Quit to DOS");
+  EXPECT_EQ(t.row(21, 2, 49), "Use Cursor Keys, PgUp and End to move to a room.");
+  EXPECT_EQ(cellAt(t.con(), 18, 2).fg, 14);
+  EXPECT_EQ(charAt(t.con(), 19, 80), 186);
+}
+
+TEST(CommandLine, IsExaminedAsOneArgument) {
+  struct Case {
+    const char* tail;
+    const char* name;
+  } cases[] = {{"", ""},
+               {"   ", ""},
+               {"?", "?"},
+               {" /? ", "/?"},
+               {"??", "??.MAP"},
+               {"/h", "/H.MAP"},
+               {"bigmap", "BIGMAP.MAP"},
+               {"  my map ", "MY MAP.MAP"},
+               {"town.txt", "TOWN.TXT"},
+               {"..\\maps\\town", "..\\MAPS\\TOWN"},
+               {"castle\rjunk", "CASTLE.MAP"}};
+  for (const Case& c : cases) EXPECT_EQ(examineCommandLine(c.tail), c.name) << c.tail;
+}
+
+TEST(StartUp, HelpScreenThenExitScreen) {
+  for (const char* tail : {"", "  ", "?", "/?"}) {
+    TestEditor t({"x"});
+    bool ended = false;
+    try {
+      runTarvo(*t, tail);
+    } catch (const ProgramEnd& end) {
+      ended = true;
+      EXPECT_EQ(end.status, 0);
+    }
+    ASSERT_TRUE(ended);
+    std::string thanks = "Thank you for using Tarvo version 1.10, 02/03/93.";
+    EXPECT_EQ(t.row(1), std::string(15, ' ') + thanks + std::string(16, ' '));
+    for (int r = 2; r <= 25; ++r) ASSERT_EQ(t.row(r), std::string(80, ' ')) << r;
+    EXPECT_EQ(cursorRow(t.con()), 7);
+    EXPECT_EQ(cursorColumn(t.con()), 1);
+  }
+}
+
+TEST(StartUp, HelpScreenContents) {
+  TestEditor t;  // no key: the run stops at the help screen's wait
+  EXPECT_THROW(runTarvo(*t, "?"), ScriptEnded);
+  std::string banner = " Tarvo, Version 1.10, 02/03/93. ";
+  EXPECT_EQ(t.row(25, 24, 55), banner);
+  EXPECT_EQ(t.row(25, 23, 23), "\xcd");
+  EXPECT_EQ(t.row(17, 23, 56), " " + banner + " ");
+  EXPECT_EQ(cellAt(t.con(), 25, 30).fg, 11);
+  EXPECT_EQ(t.row(19, 2, 68),
+            "This program edits and creates Motel Map files for use with Kestrel");
+  EXPECT_EQ(t.row(20, 2, 52), "Motel.  The command line parameters are as follows:");
+  EXPECT_EQ(cellAt(t.con(), 19, 2).fg, 11);
+  EXPECT_EQ(t.row(23, 2, 34), " Tarvo ?      -- This help screen");
+  EXPECT_EQ(t.row(24, 2, 77),
+            " Tarvo BigMap -- Loads BigMap.MAP (.MAP automatically added)  Press any key.");
+  EXPECT_EQ(cellAt(t.con(), 23, 3).fg, 14);
+  EXPECT_EQ(charAt(t.con(), 16, 1), 204);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,137 @@
+#include "screen/prompt_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/number_entry.h"
+#include "test_editor.h"
+
+namespace tarvo {
+namespace {
+
+using testing::TestEditor;
+
+TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
+  struct Case {
+    const char* choices;
+    std::string key;
+    std::string answer;
+  } cases[] = {
+      {"NY", "y", "Y"},       {"NY", "Y", "Y"}, {"NY", "x", "N"},         {"NY", keys::Enter, "N"},
+      {"NY", keys::Esc, "N"}, {"YN", "n", "N"}, {"YN", keys::Enter, "Y"}, {"YN", "q", "Y"},
+      {"", "q", "Q"},         {"", "3", "3"},   {"", keys::Enter, "\r"},
+  };
+  for (const Case& c : cases) {
+    TestEditor t({c.key});
+    EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << int(c.key[0]);
+  }
+}
+
+TEST(GetAnswer, ArrowLeavesItsScanCodeHeld) {
+  TestEditor t({keys::Left});
+  EXPECT_EQ(getAnswer(t.con(), "NY"), "N");
+  EXPECT_EQ(getAnswer(t.con(), ""), std::string(1, 75));  // "K", at once
+  EXPECT_EQ(t.device.keysLeft(), 0u);
+}
+
+TEST(PromptRows, RowsAndColours) {
+  TestEditor t;
+  showPrompt(t.con(), "Question?");
+  EXPECT_EQ(t.row(23, 1, 11), " Question? ");
+  EXPECT_EQ(cellAt(t.con(), 23, 2).fg, 14);
+  EXPECT_EQ(t.con().fg, 11);
+  EXPECT_EQ(cursorColumn(t.con()), 11);
+
+  std::string longMessage(76, 'm');
+  showMessage(t.con(), longMessage);
+  EXPECT_EQ(charAt(t.con(), 24, 77), 'm');
+  clearMessageRow(t.con());
+  EXPECT_EQ(charAt(t.con(), 24, 76), ' ');
+  EXPECT_EQ(charAt(t.con(), 24, 77), 'm');  // 75 blanks, not 78
+  EXPECT_EQ(cursorColumn(t.con()), 77);
+
+  setCursor(t.con(), 17, 1);
+  writeText(t.con(), "|");
+  setCursor(t.con(), 17, 80);
+  writeText(t.con(), "|");
+  setCursor(t.con(), 18, 5);
+  writeText(t.con(), "menu");
+  clearMenuArea(t.con());
+  EXPECT_EQ(t.row(17, 1, 1) + t.row(17, 80, 80), "||");
+  EXPECT_EQ(t.row(18, 5, 8), "    ");
+}
+
+TEST(PromptRows, TrimAndNumberText) {
+  EXPECT_EQ(trim("  a b  "), "a b");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim("\tx "), "\tx");
+  EXPECT_EQ(numberText(0), " 0");
+  EXPECT_EQ(numberText(5), " 5");
+  EXPECT_EQ(numberText(-12), "-12");
+  EXPECT_EQ(trim(numberText(0)), "0");
+}
+
+TEST(PromptRows, WriteCentredStartColumns) {
+  const int expected[][2] = {{0, 40}, {1, 40}, {2, 39}, {3, 38}, {4, 38},  {5, 38},
+                             {6, 37}, {7, 36}, {8, 36}, {9, 36}, {10, 35}, {74, 3},
+                             {75, 2}, {76, 2}, {77, 2}, {78, 1}};
+  for (const auto& [length, column] : expected) {
+    TestEditor t;
+    setCursor(t.con(), 10, 70);
+    writeCentred(t.con(), 0, std::string(static_cast<std::size_t>(length), 'c'), false, false);
+    if (length > 0) {
+      EXPECT_EQ(charAt(t.con(), 10, column), 'c') << length;
+      EXPECT_EQ(charAt(t.con(), 10, column - 1), column > 1 ? ' ' : 'c') << length;
+    }
+  }
+  TestEditor t;
+  writeCentred(t.con(), 10, "abcd", true, false);
+  EXPECT_EQ(t.row(10, 37, 42), " abcd ");
+  writeCentred(t.con(), 12, "x", false, true);
+  EXPECT_EQ(cursorRow(t.con()), 13);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+}
+
+TEST(NumberEntry, ReadsTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    int halfEven, down;
+  } cases[] = {
+      {"12", 12, 12},
+      {"  30 ", 30, 30},
+      {"\t\n7", 7, 7},
+      {"2.5", 2, 2},
+      {"3.5", 4, 3},
+      {"2.7", 3, 2},
+      {"-0.5", 0, -1},
+      {"-2.5", -2, -3},
+      {"+4", 4, 4},
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {"12abc", 12, 12},
+      {"1 2", 12, 12},
+      {".5", 0, 0},
+      {"1.5.5", 2, 1},
+      {"&H1F", 31, 31},
+      {"&o17", 15, 15},
+      {"&Hzz", 0, 0},
+      {"&", 0, 0},
+      {"- 3", -3, -3},
+      {"32767", 32767, 32767},
+      {"-32768", -32768, -32768},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberEntry(c.text, Rounding::HalfEven), c.halfEven) << c.text;
+    EXPECT_EQ(numberEntry(c.text, Rounding::Down), c.down) << c.text;
+  }
+}
+
+TEST(NumberEntry, OutOfSixteenBitsStaysOutOfRange) {
+  for (const char* text : {"32768", "70000", "99999999999999999999", "&HFFFFFFFF"}) {
+    EXPECT_GT(numberEntry(text, Rounding::HalfEven), 32767) << text;
+  }
+  EXPECT_LT(numberEntry("-32769", Rounding::Down), -32768);
+  EXPECT_LT(numberEntry("-32768.5", Rounding::Down), -32768);
+}
+
+}  // namespace
+}  // namespace tarvo
