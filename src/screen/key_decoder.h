@@ -23,10 +23,10 @@ class KeyDecoder {
   // is dropped whole.
   void timeout(std::deque<std::string>& keys);
 
+ private:
   // Longest control sequence kept; a longer one is swallowed up to its end without being kept.
   static constexpr std::size_t MaxSequence = 64;
 
- private:
   enum class State : std::uint8_t {
     Ground,
     Esc,        // Esc seen
