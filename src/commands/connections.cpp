@@ -78,7 +78,7 @@ int searchedTarget(Editor& ed) {
   for (int r = 1; r <= last; ++r) {
     if (!descriptionMatches(ed.rooms.description[r], text)) continue;
     matched = true;
-    showPrompt(con, "[Room " + bareNumber(r) + "] " + ed.rooms.description[r]);
+    showMatch(ed, r);
     showMessage(con, "Search for more matches (y/N)? ");
     setCursorColumn(con, cursorColumn(con) - 1);
     if (askAndEcho(ed, "NY") == "Y") continue;

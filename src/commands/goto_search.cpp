@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "commands/room_search.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
 #include "screen/prompt_rows.h"
 
 namespace tarvo {
 namespace {
-
-// Case is folded on a to z only; every other character must match as it is.
-bool descriptionMatches(const std::string& description, const std::string& wanted) {
-  return !description.empty() &&
-         upperCase(description).find(upperCase(wanted)) != std::string::npos;
-}
 
 // A one-key y/N question whose answer is echoed behind it.
 std::string askNo(Editor& ed, const std::string& question) {
@@ -51,7 +46,7 @@ void SearchDescriptions(Editor& ed) {
   for (int room = 1; room <= last && goOn; ++room) {
     if (!descriptionMatches(ed.rooms.description[room], wanted)) continue;
     foundAny = true;
-    showPrompt(con, "[Room " + bareNumber(room) + "] " + ed.rooms.description[room]);
+    showMatch(ed, room);
     goMessageRow(con);
     if (askNo(ed, "Search for more matches (y/N)? ") == "Y") continue;
     goOn = false;

@@ -1,10 +1,16 @@
 #pragma once
 #include <string>
 
+#include "core/editor.h"
+
 namespace tarvo {
 
 // A description matches when it holds the search text, both upper-cased (only a to z change);
 // blanks in the search text count like any other character.
 bool descriptionMatches(const std::string& description, const std::string& searchText);
+
+// Shows a match on the prompt row as "[Room 12] description". A description too long for the
+// row is cut where the row is cleared, so it can neither wrap nor scroll the screen.
+void showMatch(Editor& ed, int room);
 
 }  // namespace tarvo
