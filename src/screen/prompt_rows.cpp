@@ -7,7 +7,10 @@ namespace tarvo {
 
 namespace {
 const std::string RowBlanks(75, ' ');
-}
+// Columns 2-79: a text that names a long file or title is cut there, so it cannot wrap onto
+// the next row or scroll the frame away.
+constexpr std::size_t RowRoom = 78;
+}  // namespace
 
 void goPromptRow(Console& con) {
   setColour(con, PromptColour);
@@ -44,14 +47,14 @@ void clearMenuArea(Console& con) {
 void showPrompt(Console& con, const std::string& text) {
   clearPromptRow(con);
   goPromptRow(con);
-  writeText(con, text);
+  writeText(con, text.substr(0, RowRoom));
   setColour(con, NormalColour);
 }
 
 void showMessage(Console& con, const std::string& text) {
   clearMessageRow(con);
   goMessageRow(con);
-  writeText(con, text);
+  writeText(con, text.substr(0, RowRoom));
   setColour(con, NormalColour);
 }
 

@@ -60,6 +60,18 @@ TEST(PromptRows, RowsAndColours) {
   EXPECT_EQ(t.row(18, 5, 8), "    ");
 }
 
+TEST(PromptRows, LongTextsStayOnTheirRow) {
+  TestEditor t;
+  setCursor(t.con(), 1, 1);
+  writeText(t.con(), "top");
+  showPrompt(t.con(), "Unable to load " + std::string(300, 'n'));
+  showMessage(t.con(), std::string(200, 'm'));
+  EXPECT_EQ(t.row(1, 1, 3), "top");
+  EXPECT_EQ(t.row(23, 79, 80), "n ");
+  EXPECT_EQ(t.row(24, 79, 80), "m ");
+  EXPECT_EQ(t.row(25, 1, 3), "   ");
+}
+
 TEST(PromptRows, TrimAndNumberText) {
   EXPECT_EQ(trim("  a b  "), "a b");
   EXPECT_EQ(trim("   "), "");
