@@ -171,12 +171,10 @@ TEST_F(MapReader, ReadsEveryFixture) {
     ASSERT_TRUE(openFile(ed, file, c.fixture, OpenMode::Read));
     readMapFile(ed, file, c.fixture);
     EXPECT_EQ(file.fd, -1);
-    // A text too long for the row starts on the next one and scrolls the window up.
-    if (c.promptRow.size() > 78) {
-      EXPECT_EQ(rowText(ed.console, 23, 1, 80), c.promptRow.substr(0, 80));
-    } else {
-      EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)), c.promptRow);
-    }
+    // A text too long for the row is cut at the frame.
+    EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)),
+              rightTrimmed(c.promptRow.substr(0, 78)));
+    EXPECT_EQ(charAt(ed.console, 23, 80), 32);
     EXPECT_EQ(rightTrimmed(rowText(ed.console, 24, 2, 79)), c.messageRow);
     EXPECT_EQ(dev.keysLeft(), 0u);
     if (!fails && c.count > 0) {
