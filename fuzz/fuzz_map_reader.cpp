@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextFile back = memoryFile(text);
   readMapFile(*again, back, "FUZZ.MAP");
   finishLoad(*again);
-  bool same = again->state.roomCount == ed.state.roomCount &&
-              again->state.mapTitle == ed.state.mapTitle;
+  bool same =
+      again->state.roomCount == ed.state.roomCount && again->state.mapTitle == ed.state.mapTitle;
   for (int r = 1; same && r <= ed.state.roomCount; ++r) {
     same = again->rooms.description[r] == ed.rooms.description[r] &&
            again->rooms.exits[r] == ed.rooms.exits[r];
