@@ -1,10 +1,119 @@
 #include "storage/save_map.h"
 
-namespace tarvo {
+#include "core/main_screen.h"
+#include "core/startup.h"
+#include "screen/prompt_rows.h"
+#include "storage/copy_file.h"
+#include "storage/map_file.h"
+#include "storage/safe_write.h"
 
-bool saveMap(Editor&, SaveVariant) { return false; }
-void saveFirstDialog(Editor&) {}
-void SaveMap(Editor&) {}
-void QuitToDos(Editor&) {}
+namespace tarvo {
+namespace {
+
+const char* namePrompt(SaveVariant variant) {
+  return variant == SaveVariant::SaveOnQuit ? "Enter name of Map, Q to quit, or Enter for "
+                                            : "Enter name of Map, Q to abort, or Enter for ";
+}
+
+// Shows text on the prompt row and waits for a key.
+void refuse(Editor& ed, const std::string& text) {
+  clearPromptRows(ed.console);
+  showPrompt(ed.console, text);
+  getAnswer(ed.console, "");
+}
+
+std::string askTargetName(Editor& ed, SaveVariant variant) {
+  Console& con = ed.console;
+  clearPromptRows(con);
+  ed.state.mapName = trim(ed.state.mapName);
+  showPrompt(con, namePrompt(variant) + ed.state.mapName);
+  goMessageRow(con);
+  std::string answer = trim(upperCase(readLine(con, "", true)));
+  return answer.empty() ? ed.state.mapName : answer;
+}
+
+void showFinished(Editor& ed, SaveVariant variant) {
+  Console& con = ed.console;
+  clearPromptRows(con);
+  if (variant == SaveVariant::SaveOnQuit) {
+    showPrompt(con, "Save Finished.");
+  } else {
+    showMessage(con, "Save Finished. Press any Key to Continue.");
+    getAnswer(con, "");
+  }
+}
+
+// Asks the quit question of the message row and sets the quit flag on Y.
+void askQuitToDos(Editor& ed) {
+  showMessage(ed.console, "Quit to DOS (Y/n)?");
+  ed.state.answer = getAnswer(ed.console, "YN");
+  if (ed.state.answer == "Y") ed.state.quitFlag = true;
+}
+
+// Asks a one-key question and writes the answer letter after it.
+std::string askAndEcho(Editor& ed, const std::string& question, const std::string& choices) {
+  showPrompt(ed.console, question);
+  ed.state.answer = getAnswer(ed.console, choices);
+  writeText(ed.console, ed.state.answer);
+  return ed.state.answer;
+}
+
+}  // namespace
+
+bool saveMap(Editor& ed, SaveVariant variant) {
+  std::string target = askTargetName(ed, variant);
+  if (target == "Q") {
+    if (variant == SaveVariant::SaveOnQuit) showExitScreen(ed);
+    return false;
+  }
+  if (target.empty()) return false;
+  if (target.find('.') == std::string::npos) target += ".MAP";
+
+  // Known before any backup is made, so a name that cannot be written leaves no trace.
+  ed.failure.errorFlag = false;
+  if (!canWriteTarget(ed, target)) {
+    refuse(ed, "Unable to open " + target + " for writing. Press any key.");
+    return false;
+  }
+  if (!ed.state.newMapFlag) Copyfile(ed, ed.state.mapName, backupName(target));
+
+  ed.failure.errorFlag = false;
+  if (!writeFileSafely(ed, target, [&](TextFile& file) { return writeMapFile(ed, file); })) {
+    refuse(ed, "Unable to write " + target + ". Press any key.");
+    return false;
+  }
+
+  ed.state.changedFlag = false;
+  if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
+  ed.state.mapName = target;
+  showFinished(ed, variant);
+  drawTitleBar(ed);
+  return true;
+}
+
+void saveFirstDialog(Editor& ed) {
+  clearPromptRows(ed.console);
+  if (askAndEcho(ed, "Changes have been made. Save current map first? (Y/n) ", "YN") == "Y") {
+    saveMap(ed, SaveVariant::SaveFirst);
+  }
+}
+
+void SaveMap(Editor& ed) { saveMap(ed, SaveVariant::Save); }
+
+void QuitToDos(Editor& ed) {
+  if (!ed.state.changedFlag) {
+    if (askAndEcho(ed, "Are you sure you want to quit (y/N)? ", "NY") == "Y") {
+      ed.state.quitFlag = true;
+    }
+    return;
+  }
+  if (askAndEcho(ed, "Changes have been made. Save changes? (Y/n)? ", "YN") == "Y") {
+    if (!saveMap(ed, SaveVariant::SaveOnQuit)) return;
+    askQuitToDos(ed);
+    drawTitleBar(ed);
+    return;
+  }
+  askQuitToDos(ed);
+}
 
 }  // namespace tarvo

@@ -1,0 +1,86 @@
+#include "storage/rescue_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/file_layer.h"
+#include "storage/map_file.h"
+
+namespace tarvo {
+namespace {
+
+constexpr int MaxRescueAttempts = 1000;
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates path afresh (no file and no link may be there) and fills it with bytes.
+// 0: written; EEXIST: the name is taken; any other errno: it cannot be written.
+int createAndWrite(const std::string& path, const std::string& bytes) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == 0 ? EIO : errno;
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int saved = ok ? 0 : (errno == 0 ? EIO : errno);
+  if (::close(fd) != 0 && ok && errno != EINTR) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(path.c_str());
+    // A file that was ours and failed is not "taken": never try the next name for it.
+    return saved == EEXIST ? EIO : saved;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string rescueName(const std::string& mapName, int attempt) {
+  std::string base = mapName.empty() ? "TARVO.MAP" : mapName;
+  std::size_t slash = base.rfind('/');
+  std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  std::string name = base + ".SAV";
+  if (attempt > 0) name += std::to_string(attempt);
+  return name;
+}
+
+std::optional<std::string> writeRescueFile(Editor& ed) {
+  std::string text = mapFileText(ed);
+  for (int attempt = 0; attempt < MaxRescueAttempts; ++attempt) {
+    std::string name = rescueName(ed.state.mapName, attempt);
+    int result = createAndWrite(resolvePath(name), text);
+    if (result == 0) return name;
+    if (result != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void reportRescue(Editor& ed) {
+  if (!ed.state.changedFlag) return;
+  std::optional<std::string> name = writeRescueFile(ed);
+  if (name) {
+    writeLine(ed.console, "Unsaved map written to " + *name + ".");
+  } else {
+    writeLine(ed.console, "Unsaved map could not be written.");
+  }
+}
+
+void writeRescueOnHangup(Editor& ed) {
+  if (ed.state.changedFlag) writeRescueFile(ed);
+}
+
+}  // namespace tarvo

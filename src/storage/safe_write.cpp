@@ -1,0 +1,151 @@
+#include "storage/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace tarvo {
+namespace {
+
+constexpr int MaxLinkHops = 40;
+
+bool fail(Editor& ed, int errnoValue) {
+  ed.failure.errorFlag = true;
+  ed.failure.errorNumber = static_cast<std::int16_t>(errorNumberFor(errnoValue));
+  return false;
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string leafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t defaultFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Closes what is still open and removes the temporary file, keeping the first error.
+bool abandon(Editor& ed, TextFile& file, bool removeIt) {
+  std::int16_t number = ed.failure.errorNumber;
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  if (removeIt) ::unlink(file.path.c_str());
+  ed.failure.errorFlag = true;
+  ed.failure.errorNumber = number;
+  return false;
+}
+
+bool finishFile(Editor& ed, TextFile& file, const FileWriter& writer) {
+  return writer(file) && syncFile(ed, file) && closeFile(ed, file);
+}
+
+bool writeInPlace(Editor& ed, const std::string& path, const FileWriter& writer) {
+  TextFile file;
+  file.path = path;
+  do {
+    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (file.fd < 0 && errno == EINTR);
+  if (file.fd < 0) return fail(ed, errno);
+  if (!finishFile(ed, file, writer)) return abandon(ed, file, false);
+  return true;
+}
+
+bool syncFolder(Editor& ed, const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(ed, errno);
+  int result = ::fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; nothing is lost by that.
+  if (result != 0 && saved != EINVAL) return fail(ed, saved);
+  return true;
+}
+
+// The new file takes the old one's owner (where this process may give it) and mode.
+void takeOverAttributes(int fd, const struct stat* old) {
+  if (!old) {
+    ::fchmod(fd, defaultFileMode());
+    return;
+  }
+  if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  }
+  ::fchmod(fd, old->st_mode & 07777);
+}
+
+}  // namespace
+
+std::string followLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < MaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0) return current;
+    std::string next(target, static_cast<std::size_t>(n));
+    current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+  }
+  return current;
+}
+
+bool canWriteTarget(Editor& ed, const std::string& name) {
+  std::string path = followLinks(resolvePath(name));
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return fail(ed, EISDIR);
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return fail(ed, EACCES);
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(ed, errno);
+    ::close(fd);
+    return true;
+  }
+  if (errno != ENOENT) return fail(ed, errno);
+  std::string folder = folderOf(path);
+  if (::stat(folder.c_str(), &st) != 0) return fail(ed, errno == ENOENT ? ENOTDIR : errno);
+  if (!S_ISDIR(st.st_mode)) return fail(ed, ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(ed, errno);
+  return true;
+}
+
+bool writeFileSafely(Editor& ed, const std::string& name, const FileWriter& writer) {
+  std::string path = followLinks(resolvePath(name));
+  struct stat old;
+  bool hadOld = ::stat(path.c_str(), &old) == 0;
+  // A device or a pipe is written as it is; renaming over it would replace it.
+  if (hadOld && !S_ISREG(old.st_mode)) return writeInPlace(ed, path, writer);
+
+  std::string folder = folderOf(path);
+  TextFile temp;
+  temp.path = folder + "/." + leafOf(path) + ".XXXXXX";
+  temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
+  if (temp.fd < 0) {
+    if (errno == EACCES || errno == EPERM) return writeInPlace(ed, path, writer);
+    return fail(ed, errno);
+  }
+  takeOverAttributes(temp.fd, hadOld ? &old : nullptr);
+  if (!finishFile(ed, temp, writer)) return abandon(ed, temp, true);
+
+  if (::rename(temp.path.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temp.path.c_str());
+    if (saved == EXDEV || saved == EBUSY) return writeInPlace(ed, path, writer);
+    return fail(ed, saved);
+  }
+  return syncFolder(ed, folder);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,340 @@
+#include "storage/save_map.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "save_test_support.h"
+#include "storage/copy_file.h"
+#include "storage/map_file.h"
+
+namespace tarvo {
+namespace {
+
+using testing::exists;
+using testing::folderNames;
+using testing::readBytes;
+using testing::TinyMap;
+using testing::writeBytes;
+
+class SaveMapTest : public testing::InTempFolder {
+ protected:
+  Editor& ed() { return run.ed; }
+  bool save(SaveVariant variant, std::initializer_list<std::string> keys) {
+    bool written = false;
+    drive([&] { written = saveMap(ed(), variant); }, keys);
+    return written;
+  }
+  void edit() {
+    ed().rooms.description[2] = "Long hallway";
+    ed().state.changedFlag = true;
+  }
+};
+
+TEST(BackupName, UpToTheFirstDotThenBak) {
+  struct Case {
+    const char* name;
+    const char* backup;
+  } cases[] = {{"CASTLE.MAP", "CASTLE.BAK"},
+               {"MY.MAP.OLD", "MY.BAK"},
+               {"CASTLE.", "CASTLE.BAK"},
+               {"TOWN.TXT", "TOWN.BAK"},
+               {"MAPS/TOWN.MAP", "MAPS/TOWN.BAK"}};
+  for (const Case& c : cases) EXPECT_EQ(backupName(c.name), c.backup) << c.name;
+}
+
+TEST_F(SaveMapTest, EnterRewritesTheFileAndKeepsTheOldOneAsBackup) {
+  loadTiny();
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+  ASSERT_EQ(run.dev.seen.size(), 2u);
+  EXPECT_EQ(run.dev.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
+  EXPECT_EQ(run.dev.seen[0].cursorRow, 24);
+  EXPECT_EQ(run.dev.seen[0].cursorColumn, 2);
+  EXPECT_EQ(run.dev.seen[1].prompt, "");
+  EXPECT_EQ(run.dev.seen[1].message, "Save Finished. Press any Key to Continue.");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
+}
+
+TEST_F(SaveMapTest, TheAnswerIsTypedOnTheMessageRowInThePromptColour) {
+  loadTiny();
+  save(SaveVariant::Save, {"q", "\r"});
+  EXPECT_EQ(rowText(ed().console, 24, 2, 2), "q") << "echoed as typed";
+  EXPECT_EQ(cellAt(ed().console, 24, 2).fg, 14);
+}
+
+TEST_F(SaveMapTest, SavingUnderANewNameCopiesTheOldFileBesideIt) {
+  loadTiny();
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"  new ", "\r", "x"}));
+  EXPECT_EQ(readBytes("NEW.BAK"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(ed()));
+  EXPECT_NE(readBytes("NEW.MAP").find("Long hallway"), std::string::npos);
+  EXPECT_EQ(ed().state.mapName, "NEW.MAP");
+  EXPECT_FALSE(ed().state.changedFlag);
+  EXPECT_NE(rowText(ed().console, 1).find("NEW.MAP"), std::string::npos) << "title bar";
+}
+
+TEST_F(SaveMapTest, AnswersThatWriteNothing) {
+  struct Case {
+    SaveVariant variant;
+    std::string mapName;
+    std::string typed;
+    bool ends;
+  } cases[] = {
+      {SaveVariant::Save, "TINY.MAP", "q", false},
+      {SaveVariant::Save, "TINY.MAP", " Q  ", false},
+      {SaveVariant::SaveFirst, "TINY.MAP", "q", false},
+      {SaveVariant::SaveOnQuit, "TINY.MAP", "q", true},
+      {SaveVariant::Save, "", "", false},
+      {SaveVariant::Save, "   ", "  ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + "|" + c.mapName);
+    loadTiny();
+    edit();
+    ed().state.mapName = c.mapName;
+    bool ended = false;
+    bool written = true;
+    run.dev.keys = testing::script({c.typed, "\r"});
+    try {
+      written = saveMap(ed(), c.variant);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ends);
+    if (!ended) {
+      EXPECT_FALSE(written);
+    }
+    EXPECT_TRUE(ed().state.changedFlag);
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
+    EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+    if (ended) {
+      EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SaveMapTest, ANewMapHasNoBackupUntilItsSecondSave) {
+  ed().state.mapName = "FRESH.MAP";
+  ed().state.mapTitle = "Fresh";
+  ed().state.roomCount = 30;
+  ed().state.newMapFlag = ed().state.changedFlag = true;
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"FRESH.MAP"}));
+  EXPECT_FALSE(ed().state.newMapFlag);
+  std::string first = readBytes("FRESH.MAP");
+
+  ed().rooms.description[1] = "Lobby";
+  ed().state.changedFlag = true;
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(readBytes("FRESH.BAK"), first);
+  EXPECT_EQ(readBytes("FRESH.MAP"), mapFileText(ed()));
+}
+
+TEST_F(SaveMapTest, SaveFirstLeavesTheNewMapFlag) {
+  ed().state.mapName = "FRESH.MAP";
+  ed().state.roomCount = 3;
+  ed().state.newMapFlag = ed().state.changedFlag = true;
+  EXPECT_TRUE(save(SaveVariant::SaveFirst, {"\r", "x"}));
+  EXPECT_TRUE(ed().state.newMapFlag);
+  EXPECT_FALSE(ed().state.changedFlag);
+  EXPECT_TRUE(showed(24, "Save Finished. Press any Key to Continue."));
+}
+
+TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
+  loadTiny();
+  mkdir("FOLDER.MAP", 0777);
+  writeBytes("LOCKED.MAP", "old");
+  chmod("LOCKED.MAP", 0444);
+  writeBytes("PLAIN", "x");
+  struct Case {
+    std::string typed, target;
+  } cases[] = {{"nowhere/x", "NOWHERE/X.MAP"},
+               {"folder", "FOLDER.MAP"},
+               {"locked", "LOCKED.MAP"},
+               {"plain/x", "PLAIN/X.MAP"}};
+  for (SaveVariant variant : {SaveVariant::Save, SaveVariant::SaveOnQuit}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      edit();
+      EXPECT_FALSE(save(variant, {c.typed, "\r", "x"}));
+      EXPECT_TRUE(showed(23, "Unable to open " + c.target + " for writing. Press any key."));
+      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
+      EXPECT_TRUE(ed().state.changedFlag);
+      EXPECT_FALSE(ed().state.quitFlag);
+      EXPECT_EQ(folderNames(),
+                (std::vector<std::string>{"FOLDER.MAP", "LOCKED.MAP", "PLAIN", "TINY.MAP"}));
+      EXPECT_EQ(readBytes("LOCKED.MAP"), "old");
+    }
+  }
+}
+
+TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
+  // Writes 1-3 copy TINY.MAP to the backup; the map itself is written from write 4 on.
+  for (int failAt : {4, 5, 6}) {
+    for (int number : {61, 57}) {
+      SCOPED_TRACE(std::to_string(failAt) + " " + std::to_string(number));
+      loadTiny();
+      edit();
+      ed().state.newMapFlag = false;
+      ed().faults = {failAt, number};
+      EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
+      EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
+      EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
+      EXPECT_TRUE(ed().state.changedFlag);
+      EXPECT_EQ(ed().rooms.description[2], "Long hallway");
+      EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
+      std::remove("TINY.BAK");
+    }
+  }
+}
+
+TEST_F(SaveMapTest, AFailedWriteOnQuitDoesNotQuit) {
+  loadTiny();
+  edit();
+  ed().faults = {5, 61};
+  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "\r", "x"}));
+  EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
+  EXPECT_FALSE(ed().state.quitFlag);
+  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_FALSE(showed(24, "Quit to DOS (Y/n)?"));
+}
+
+TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
+  mkdir("real", 0777);
+  writeBytes("real/tiny.map", TinyMap);
+  chmod("real/tiny.map", 0640);
+  symlink("real/tiny.map", "TINY.MAP");
+  loadMap(ed(), "TINY.MAP", false);
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  struct stat st;
+  ASSERT_EQ(lstat("TINY.MAP", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readBytes("real/tiny.map"), mapFileText(ed()));
+  ASSERT_EQ(stat("real/tiny.map", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(folderNames("real"), (std::vector<std::string>{"tiny.map"}));
+}
+
+TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
+  writeBytes("tiny.map", TinyMap);
+  loadMap(ed(), "TINY.MAP", false);
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(readBytes("tiny.map"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "tiny.map"}));
+}
+
+TEST_F(SaveMapTest, ABackupOfTheFileItselfIsNotEmptied) {
+  writeBytes("TINY.BAK", TinyMap);
+  loadMap(ed(), "TINY.BAK", false);
+  EXPECT_TRUE(save(SaveVariant::Save, {"tiny.map", "\r", "x"}));
+  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+}
+
+// The quit dialog, branch by branch.
+TEST_F(SaveMapTest, QuitWithoutChanges) {
+  struct Case {
+    std::string key;
+    bool quits;
+  } cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"\r", false}, {"\x1b", false}};
+  for (const Case& c : cases) {
+    loadTiny();
+    ed().state.quitFlag = false;
+    drive([&] { QuitToDos(ed()); }, {c.key});
+    EXPECT_EQ(ed().state.quitFlag, c.quits) << c.key;
+    EXPECT_EQ(testing::dialogueRow(ed().console, 23),
+              std::string("Are you sure you want to quit (y/N)? ") + (c.quits ? "Y" : "N"));
+  }
+}
+
+TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
+  struct Case {
+    std::string key;
+    bool quits;
+  } cases[] = {{"y", true}, {"\r", true}, {"n", false}};
+  for (const Case& c : cases) {
+    loadTiny();
+    edit();
+    ed().state.quitFlag = false;
+    drive([&] { QuitToDos(ed()); }, {"n", c.key});
+    EXPECT_EQ(ed().state.quitFlag, c.quits);
+    ASSERT_EQ(run.dev.seen.size(), 2u);
+    EXPECT_EQ(run.dev.seen[1].prompt, "Changes have been made. Save changes? (Y/n)? N");
+    EXPECT_EQ(run.dev.seen[1].message, "Quit to DOS (Y/n)?");
+    EXPECT_TRUE(ed().state.changedFlag);
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
+  }
+}
+
+TEST_F(SaveMapTest, QuitWithChangesSaved) {
+  for (const std::string key : {"y", "n"}) {
+    loadTiny();
+    edit();
+    ed().state.newMapFlag = true;
+    ed().state.quitFlag = false;
+    drive([&] { QuitToDos(ed()); }, {"\r", "\r", key});
+    EXPECT_EQ(ed().state.quitFlag, key == "y");
+    ASSERT_EQ(run.dev.seen.size(), 3u);
+    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
+    EXPECT_EQ(run.dev.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
+    EXPECT_EQ(run.dev.seen[2].prompt, "Save Finished.");
+    EXPECT_EQ(run.dev.seen[2].message, "Quit to DOS (Y/n)?");
+    EXPECT_FALSE(ed().state.changedFlag);
+    EXPECT_FALSE(ed().state.newMapFlag);
+    EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(ed()));
+  }
+}
+
+TEST_F(SaveMapTest, QuitWithChangesAndQAtTheNamePromptEndsAtOnce) {
+  loadTiny();
+  edit();
+  EXPECT_TRUE(drive([&] { QuitToDos(ed()); }, {"y", "q", "\r"}));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+}
+
+TEST_F(SaveMapTest, SaveFirstDialog) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool saves;
+  } cases[] = {{{"n"}, false}, {{"\r", "q", "\r"}, false}, {{"y", "\r", "x"}, true}};
+  for (const Case& c : cases) {
+    loadTiny();
+    edit();
+    run.dev.keys.assign(c.keys.begin(), c.keys.end());
+    run.dev.seen.clear();
+    saveFirstDialog(ed());
+    EXPECT_TRUE(run.dev.keys.empty());
+    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
+    if (c.keys.size() == 1) {
+      EXPECT_EQ(testing::dialogueRow(ed().console, 23),
+                "Changes have been made. Save current map first? (Y/n) N");
+    }
+    EXPECT_EQ(ed().state.changedFlag, !c.saves);
+    EXPECT_EQ(exists("TINY.BAK"), c.saves);
+    std::remove("TINY.BAK");
+  }
+}
+
+TEST_F(SaveMapTest, LoadingAfterQAtTheSaveFirstPromptKeepsTheChangedFlag) {
+  loadTiny();
+  writeBytes("OTHER.MAP", "\"Other\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n");
+  edit();
+  drive([&] { OpenLoadMap(ed()); }, {"y", "q", "\r", "other", "\r"});
+  EXPECT_EQ(ed().state.mapName, "other.MAP");
+  EXPECT_EQ(ed().rooms.description[1], "Cellar");
+  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_FALSE(exists("TINY.BAK"));
+}
+
+}  // namespace
+}  // namespace tarvo
