@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "save_test_support.h"
 #include "storage/copy_file.h"
 #include "storage/map_file.h"
-#include "save_test_support.h"
 
 namespace tarvo {
 namespace {
@@ -164,8 +164,8 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
       EXPECT_EQ(ed().state.mapName, "TINY.MAP");
       EXPECT_TRUE(ed().state.changedFlag);
       EXPECT_FALSE(ed().state.quitFlag);
-      EXPECT_EQ(folderNames(), (std::vector<std::string>{"FOLDER.MAP", "LOCKED.MAP", "PLAIN",
-                                                         "TINY.MAP"}));
+      EXPECT_EQ(folderNames(),
+                (std::vector<std::string>{"FOLDER.MAP", "LOCKED.MAP", "PLAIN", "TINY.MAP"}));
       EXPECT_EQ(readBytes("LOCKED.MAP"), "old");
     }
   }
