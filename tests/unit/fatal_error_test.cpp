@@ -69,7 +69,8 @@ TEST_F(FatalTest, ReportLayoutAndLogRecord) {
   setCursor(ed().console, 5, 30);
   EXPECT_TRUE(drive([&] { reportErrorNumber(ed(), 53); }, {}));
   std::vector<std::string> rows = screenRows();
-  EXPECT_TRUE(std::regex_match(rows[5], std::regex(R"(Error on \d\d-\d\d-\d{4} {9}\d\d:\d\d:\d\d)")))
+  EXPECT_TRUE(
+      std::regex_match(rows[5], std::regex(R"(Error on \d\d-\d\d-\d{4} {9}\d\d:\d\d:\d\d)")))
       << rows[5];
   EXPECT_EQ(rows[6], "Error  53");
   EXPECT_EQ(rows[7], "");
@@ -186,7 +187,9 @@ TEST_F(FatalTest, CopyfileCopiesLineByLine) {
                {"", ""},
                {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
                {"last line open", "last line open\r\n"},
-               {"one\r\n\x1a" "after the end marker\r\n", "one\r\n"}};
+               {"one\r\n\x1a"
+                "after the end marker\r\n",
+                "one\r\n"}};
   for (const Case& c : cases) {
     writeBytes("SOURCE.MAP", c.source);
     Copyfile(ed(), "SOURCE.MAP", "COPY.BAK");
@@ -256,9 +259,12 @@ TEST(RescueName, ExtensionReplaced) {
     std::string mapName;
     int attempt;
     std::string name;
-  } cases[] = {{"TINY.MAP", 0, "TINY.SAV"},       {"TINY.MAP", 2, "TINY.SAV2"},
-               {"MY.MAP.OLD", 0, "MY.MAP.SAV"},   {"NODOT", 0, "NODOT.SAV"},
-               {"../MAPS/TOWN", 1, "../MAPS/TOWN.SAV1"}, {"", 0, "TARVO.SAV"}};
+  } cases[] = {{"TINY.MAP", 0, "TINY.SAV"},
+               {"TINY.MAP", 2, "TINY.SAV2"},
+               {"MY.MAP.OLD", 0, "MY.MAP.SAV"},
+               {"NODOT", 0, "NODOT.SAV"},
+               {"../MAPS/TOWN", 1, "../MAPS/TOWN.SAV1"},
+               {"", 0, "TARVO.SAV"}};
   for (const Case& c : cases) EXPECT_EQ(rescueName(c.mapName, c.attempt), c.name) << c.mapName;
 }
 
