@@ -117,12 +117,14 @@ TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
   ed().faults = {1, 61};
-  EXPECT_FALSE(writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
+  EXPECT_FALSE(
+      writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
   EXPECT_EQ(ed().failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
+  EXPECT_TRUE(
+      writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);
