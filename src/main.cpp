@@ -1,12 +1,31 @@
+#include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "core/editor.h"
 #include "core/program_end.h"
-#include "screen/scripted_device.h"
+#include "core/startup.h"
+#include "screen/terminal_device.h"
 
 int main(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
-  (void)tail;
+
+  auto ed = std::make_unique<tarvo::Editor>();
+  tarvo::TerminalDevice term;
+  try {
+    term.start();
+    ed->console.device = &term;
+    tarvo::runTarvo(*ed, tail);
+  } catch (const tarvo::ProgramEnd& end) {
+    term.present(ed->console);
+    term.restore();
+    return end.status;
+  } catch (const std::exception& e) {
+    term.restore();
+    std::fprintf(stderr, "tarvo: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

@@ -1,7 +1,182 @@
 #include "commands/add_room.h"
 
-namespace tarvo {
+#include "core/main_loop.h"
+#include "core/main_screen.h"
+#include "screen/number_entry.h"
+#include "screen/prompt_rows.h"
 
-void AddRoom(Editor&) {}
+namespace tarvo {
+namespace {
+
+constexpr int NoRoom = 0;
+
+std::string ask(Editor& ed, const std::string& choices) {
+  ed.state.answer = getAnswer(ed.console, choices);
+  return ed.state.answer;
+}
+
+// Row 24 is written without clearing it first, so the text lands from column 2 on a blank row.
+void adjustedCountMessage(Editor& ed, int room) {
+  Console& con = ed.console;
+  ed.state.roomCount = static_cast<std::int16_t>(room);
+  writeText(con, "Number of Rooms adjusted to");
+  writeNumber(con, room);
+  writeText(con, ". Press any key.");
+  waitForAnyKey(con);
+  clearMessageRow(con);
+}
+
+int typedRoomNumber(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "Enter the room number, or 0 to abort:");
+  int n = numberEntry(readLine(con, "", true), Rounding::HalfEven);
+  if (n == 0) return NoRoom;
+  if (n < 0 || n > MaxRooms) {
+    showMessage(con, "Illegal room number. Press any key.");
+    waitForAnyKey(con);
+    clearPromptRows(con);
+    return NoRoom;
+  }
+  if (roomInUse(ed.rooms, n)) {
+    showMessage(con, "Room already occupied. Press any key.");
+    waitForAnyKey(con);
+    clearPromptRows(con);
+    return NoRoom;
+  }
+  if (n > ed.state.roomCount) {
+    goMessageRow(con);
+    adjustedCountMessage(ed, n);
+  }
+  return n;
+}
+
+int searchedRoomNumber(Editor& ed) {
+  Console& con = ed.console;
+  int found = NoRoom;
+  for (int r = 1; r <= MaxRooms && found == NoRoom; ++r) {
+    if (roomFree(ed.rooms, r)) found = r;
+  }
+  goMessageRow(con);
+  if (found == NoRoom) {
+    writeText(con, "No empty rooms found. Press any key.");
+    waitForAnyKey(con);
+    clearMessageRow(con);
+  } else if (found > ed.state.roomCount) {
+    adjustedCountMessage(ed, found);
+  } else {
+    writeText(con, "Empty room found at");
+    writeNumber(con, found);
+    writeText(con, ". Press any key.");
+    waitForAnyKey(con);
+  }
+  return found;
+}
+
+std::string readDescription(Editor& ed) {
+  showPrompt(ed.console, "Enter Room Description:");
+  goMessageRow(ed.console);
+  return readLine(ed.console, "", true, LineKind::MapText);
+}
+
+void addSeparateRoom(Editor& ed, int room) {
+  Console& con = ed.console;
+  clearRoom(ed.rooms, room);
+  showRoomView(ed, room);
+  ed.rooms.description[room] = readDescription(ed);
+  showRoomView(ed, room);
+  ed.state.currentRoom = static_cast<std::int16_t>(room);
+  ed.state.changedFlag = true;
+  clearPromptRows(con);
+  showPrompt(con, "Room" + numberText(room) + " added. Press any key.");
+  waitForAnyKey(con);
+}
+
+// Only a usable direction or Q ends the loop, so the key left behind matches no later command.
+void addConnectingRoom(Editor& ed, int room) {
+  Console& con = ed.console;
+  RoomTable& rooms = ed.rooms;
+  const int current = ed.state.currentRoom;
+  clearPromptRows(con);
+  showPrompt(con, "Press Direction to add Room, or Q to Quit:");
+  int direction = 0;
+  for (;;) {
+    readDirectionKey(ed);
+    ed.commandKey = upperCase(ed.commandKey);
+    int d = directionIndex(ed.directionLetter);
+    if (d != 0 && rooms.exits[current].find(ed.directionLetter) == std::string::npos &&
+        rooms.links[current][d] == 0) {
+      direction = d;
+      break;
+    }
+    if (ed.commandKey == "Q") {
+      clearPromptRows(con);
+      showPrompt(con, "Room aborted. Press any key.");
+      waitForAnyKey(con);
+      return;
+    }
+  }
+
+  clearRoom(rooms, room);
+  rooms.description[room] = readDescription(ed);
+  rooms.exits[current] += directionLetter(direction);
+  rooms.links[current][direction] = static_cast<std::int16_t>(room);
+  showRoomView(ed, current);
+  ed.state.changedFlag = true;
+  clearPromptRows(con);
+
+  const char opposite = oppositeLetter(directionLetter(direction));
+  showPrompt(con, std::string("Do you want to add a ") + opposite +
+                      " connection to the new room? (Y/n): ");
+  std::string answer = ask(ed, "YN");
+  writeText(con, answer);
+  if (answer == "Y") {
+    rooms.links[room][directionIndex(opposite)] = static_cast<std::int16_t>(current);
+    rooms.exits[room] += opposite;
+    showMessage(con, "Opposite connection added. Press any Key.");
+  } else {
+    showMessage(con, "Opposite connection not added. Press any Key.");
+  }
+  waitForAnyKey(con);
+  showRoomView(ed, current);
+}
+
+}  // namespace
+
+void AddRoom(Editor& ed) {
+  Console& con = ed.console;
+  char addMode = 'S';
+  int room = NoRoom;
+  if (ed.state.currentRoom <= 0) {
+    room = 1;
+    ed.state.currentRoom = 1;
+    // A map of no rooms at all grows to hold room 1.
+    if (ed.state.roomCount < 1) ed.state.roomCount = 1;
+  } else {
+    showPrompt(con, "Add A Room:  [S]eparate Room, [C]onnecting room or [Q]uit:");
+    std::string answer = ask(ed, "");
+    if (answer != "S" && answer != "C") answer = "Q";
+    ed.state.answer = answer;
+    writeText(con, answer);
+    if (answer == "Q") return;
+    addMode = answer[0];
+    if (addMode == 'C' && !hasFreeLink(ed.rooms, ed.state.currentRoom)) {
+      clearMessageRow(con);
+      showMessage(con, "No available connections for current room. Press any Key.");
+      waitForAnyKey(con);
+      return;
+    }
+    showPrompt(con, "[E]nter a Room Number, or [A]utomatically find one, or [Q]uit:");
+    answer = ask(ed, "");
+    if (answer == "Q") return;
+    room = answer == "E" ? typedRoomNumber(ed) : searchedRoomNumber(ed);
+    if (room == NoRoom) return;
+  }
+  clearPromptRows(con);
+  if (addMode == 'S') {
+    addSeparateRoom(ed, room);
+  } else {
+    addConnectingRoom(ed, room);
+  }
+}
 
 }  // namespace tarvo

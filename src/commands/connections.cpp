@@ -1,8 +1,231 @@
 #include "commands/connections.h"
 
-namespace tarvo {
+#include <algorithm>
 
-void AddConnection(Editor&) {}
-void RemoveConnection(Editor&) {}
+#include "commands/room_search.h"
+#include "core/main_loop.h"
+#include "core/main_screen.h"
+#include "screen/number_entry.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+namespace {
+
+constexpr int NoRoom = 0;
+
+std::string ask(Editor& ed, const std::string& choices) {
+  ed.state.answer = getAnswer(ed.console, choices);
+  return ed.state.answer;
+}
+
+std::string askAndEcho(Editor& ed, const std::string& choices) {
+  std::string answer = ask(ed, choices);
+  writeText(ed.console, answer);
+  return answer;
+}
+
+void refuse(Console& con, const std::string& text) {
+  clearMessageRow(con);
+  showMessage(con, text);
+  waitForAnyKey(con);
+}
+
+bool hasLinkAboveZero(const RoomTable& rooms, int room) {
+  for (int d = 1; d <= 6; ++d) {
+    if (rooms.links[room][d] > 0) return true;
+  }
+  return false;
+}
+
+bool inExits(const Editor& ed, int room, const std::string& letter) {
+  return ed.rooms.exits[room].find(letter) != std::string::npos;
+}
+
+// The typed target, or NoRoom when the command ends. A room above the room count is refused
+// as well, so that every link made points into the map.
+int typedTarget(Editor& ed) {
+  Console& con = ed.console;
+  showPrompt(con, "Enter the room number, or 0 to abort:");
+  int t = numberEntry(readLine(con, "", true), Rounding::Down);
+  if (t == 0) return NoRoom;
+  if (t < 0 || t > MaxRooms) {
+    showMessage(con, "Illegal room number. Press any key.");
+    waitForAnyKey(con);
+    clearPromptRows(con);
+    return NoRoom;
+  }
+  if (t > ed.state.roomCount) {
+    showMessage(con, "Only " + bareNumber(ed.state.roomCount) + " are being used. Press any key.");
+    waitForAnyKey(con);
+    clearMessageRow(con);
+    return NoRoom;
+  }
+  return t;
+}
+
+// Walks the matching descriptions; NoRoom when none was taken (the choice menu comes back).
+int searchedTarget(Editor& ed) {
+  Console& con = ed.console;
+  clearPromptRows(con);
+  showPrompt(con, "Enter Text to search for: ");
+  std::string text = readLine(con, "", true);
+  clearMessageRow(con);
+  if (text.empty()) return NoRoom;
+
+  int target = NoRoom;
+  bool matched = false;
+  const int last = std::min<int>(ed.state.roomCount, MaxRooms);
+  for (int r = 1; r <= last; ++r) {
+    if (!descriptionMatches(ed.rooms.description[r], text)) continue;
+    matched = true;
+    showPrompt(con, "[Room " + bareNumber(r) + "] " + ed.rooms.description[r]);
+    showMessage(con, "Search for more matches (y/N)? ");
+    setCursorColumn(con, cursorColumn(con) - 1);
+    if (askAndEcho(ed, "NY") == "Y") continue;
+    showMessage(con, "Do you want to use this room (y/N)? ");
+    if (askAndEcho(ed, "NY") == "Y") target = r;
+    break;
+  }
+  if (!matched) {
+    showMessage(con, "No matching area found. Press any key.");
+    waitForAnyKey(con);
+  } else if (target == NoRoom) {
+    showMessage(con, "No more matching area(s) found. Press any key.");
+    waitForAnyKey(con);
+  }
+  clearPromptRows(con);
+  return target;
+}
+
+// NoRoom when the user quits at the menu or the typed number ends the command.
+int chosenTarget(Editor& ed) {
+  Console& con = ed.console;
+  for (;;) {
+    clearPromptRows(con);
+    showPrompt(con, "[E]nter a Room Number, [S]earch Room Descriptions, or [Q]uit:");
+    std::string choice = ask(ed, "");
+    if (choice == "E") return typedTarget(ed);
+    if (choice != "S") return NoRoom;
+    int target = searchedTarget(ed);
+    if (target != NoRoom) return target;
+  }
+}
+
+}  // namespace
+
+void AddConnection(Editor& ed) {
+  Console& con = ed.console;
+  RoomTable& rooms = ed.rooms;
+  const int current = ed.state.currentRoom;
+  if (!hasFreeLink(rooms, current)) {
+    refuse(con, "No available connections for current room. Press any Key.");
+    return;
+  }
+  const int target = chosenTarget(ed);
+  if (target == NoRoom) return;
+
+  // Only a usable direction or Q ends the loop, so the key left behind matches no later command.
+  clearPromptRows(con);
+  showPrompt(con, "Press Direction to add Connection, or Q to Quit:");
+  int direction = 0;
+  for (;;) {
+    readDirectionKey(ed);
+    ed.commandKey = upperCase(ed.commandKey);
+    int d = directionIndex(ed.directionLetter);
+    if (d != 0 && !inExits(ed, current, ed.directionLetter) && rooms.links[current][d] == 0) {
+      rooms.exits[current] += ed.directionLetter;
+      rooms.links[current][d] = static_cast<std::int16_t>(target);
+      showRoomView(ed, current);
+      clearPromptRows(con);
+      ed.state.changedFlag = true;
+      direction = d;
+      break;
+    }
+    if (ed.commandKey == "Q") {
+      clearPromptRows(con);
+      showPrompt(con, "Connection aborted. Press any key.");
+      waitForAnyKey(con);
+      return;
+    }
+  }
+
+  const char opposite = oppositeLetter(directionLetter(direction));
+  const int back = directionIndex(opposite);
+  if (rooms.links[target][back] != 0) {
+    showPrompt(con, "Can't autoadd opposite connection. Press any key.");
+    waitForAnyKey(con);
+    return;
+  }
+  ed.state.changedFlag = true;
+  showPrompt(
+      con, std::string("Do you want to add a ") + opposite + " connection to the new room? (Y/n) ");
+  if (askAndEcho(ed, "YN") == "Y") {
+    rooms.links[target][back] = static_cast<std::int16_t>(current);
+    rooms.exits[target] += opposite;
+    showRoomView(ed, current);
+    showMessage(con, "Opposite connection added. Press any Key.");
+  } else {
+    showMessage(con, "Opposite connection not added. Press any Key.");
+  }
+  waitForAnyKey(con);
+}
+
+void RemoveConnection(Editor& ed) {
+  Console& con = ed.console;
+  RoomTable& rooms = ed.rooms;
+  const int current = ed.state.currentRoom;
+  if (!hasLinkAboveZero(rooms, current)) {
+    refuse(con, "No connections available for deleting. Press any Key.");
+    return;
+  }
+
+  clearPromptRows(con);
+  showPrompt(con, "Press Direction to Remove Connection, or Q to Quit:");
+  int direction = 0;
+  int target = NoRoom;
+  for (;;) {
+    readDirectionKey(ed);
+    ed.commandKey = upperCase(ed.commandKey);
+    int d = directionIndex(ed.directionLetter);
+    if (d != 0 && inExits(ed, current, ed.directionLetter) && rooms.links[current][d] != 0) {
+      target = rooms.links[current][d];
+      rooms.links[current][d] = 0;
+      rebuildExits(rooms, current);
+      clearPromptRows(con);
+      ed.state.changedFlag = true;
+      direction = d;
+      break;
+    }
+    if (ed.commandKey == "Q") {
+      clearPromptRows(con);
+      showPrompt(con, "Deletion aborted. Press any key.");
+      waitForAnyKey(con);
+      break;
+    }
+  }
+
+  if (direction != 0) {
+    const char opposite = oppositeLetter(directionLetter(direction));
+    const int back = directionIndex(opposite);
+    // A link read from a damaged file may name no room at all.
+    if (!isRoomNumber(target) || rooms.links[target][back] != current) {
+      showPrompt(con, "No opposite connection to delete. Press any key.");
+      waitForAnyKey(con);
+    } else {
+      showPrompt(con, std::string("Do you want to remove a ") + opposite +
+                          " connection to the new room? (Y/n) ");
+      if (askAndEcho(ed, "YN") == "Y") {
+        rooms.links[target][back] = 0;
+        rebuildExits(rooms, target);
+        ed.state.changedFlag = true;
+        showMessage(con, "Opposite connection deleted. Press any Key.");
+      } else {
+        showMessage(con, "Opposite connection not deleted. Press any Key.");
+      }
+      waitForAnyKey(con);
+    }
+  }
+  showRoomView(ed, current);
+}
 
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 #include "core/invariants.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tarvo {
@@ -43,7 +44,9 @@ std::string invariantViolation(const Editor& ed) {
   const int current = ed.state.currentRoom;
   if (count < 0 || count > MaxRooms)
     return "room count " + std::to_string(count) + " outside 0..300";
-  if (current < 0 || current > count)
+  // Loading an empty file leaves room 1 current in a map of no rooms; it is still a room
+  // of the table, so the view and the commands stay inside it.
+  if (current < 0 || current > std::max(count, 1))
     return "current room " + std::to_string(current) + " outside 0.." + std::to_string(count);
   if (!roomEmpty(rooms, 0)) return "room 0 was written";
   for (int r = 1; r <= MaxRooms; ++r) {

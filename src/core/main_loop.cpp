@@ -1,10 +1,14 @@
 #include "core/main_loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "commands/add_room.h"
 #include "commands/connections.h"
 #include "commands/delete_room.h"
 #include "commands/edit_texts.h"
 #include "commands/goto_search.h"
+#include "core/invariants.h"
 #include "core/main_screen.h"
 #include "core/startup.h"
 #include "screen/prompt_rows.h"
@@ -55,6 +59,16 @@ void move(Editor& ed) {
   showRoomView(ed, there);
 }
 
+#ifdef TARVO_CHECKS
+// Debug builds stop at once when a pass left the map inconsistent, so tests catch it.
+void checkInvariants(const Editor& ed) {
+  std::string violation = invariantViolation(ed);
+  if (violation.empty()) return;
+  std::fprintf(stderr, "tarvo: broken map after a command: %s\n", violation.c_str());
+  std::abort();
+}
+#endif
+
 bool is(const Editor& ed, const char* key) { return ed.commandKey == key; }
 bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 
@@ -83,6 +97,9 @@ void mainLoopPass(Editor& ed) {
   if (is(ed, "E") && hasRoom(ed)) EditDescription(ed);
   if (is(ed, "T")) ChangeTitle(ed);
   clearPromptRows(ed.console);
+#ifdef TARVO_CHECKS
+  checkInvariants(ed);
+#endif
 }
 
 void runMainLoop(Editor& ed) {

@@ -154,6 +154,7 @@ bool readStringItem(Editor& ed, TextFile& file, std::string& item) {
 }
 
 bool readNumberItem(Editor& ed, TextFile& file, std::int16_t& number) {
+  if (!skipBlanks(ed, file) || peekFileByte(ed, file) == '"') return readFailure(ed);
   std::string text;
   if (!readStringItem(ed, file, text)) return false;
   if (!parseRoomNumber(text, number)) return readFailure(ed);

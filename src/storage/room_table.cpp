@@ -61,6 +61,7 @@ bool roomFree(const RoomTable& rooms, int room) {
 }
 
 bool hasFreeLink(const RoomTable& rooms, int room) {
+  if (room < 0 || room > MaxRooms) return false;
   for (int d = 1; d <= 6; ++d) {
     if (rooms.links[room][d] == 0) return true;
   }

@@ -82,3 +82,43 @@ TEST(MainLoop, NoCurrentRoomIgnoresDirections) {
 
 }  // namespace
 }  // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// Whether the key starts a command: a command asks for more keys, so the script runs out.
+bool startsCommand(const std::string& key, int currentRoom) {
+  TestEditor t = twoRooms({key});
+  t->state.currentRoom = static_cast<std::int16_t>(currentRoom);
+  t->state.mapName = "TWO.MAP";
+  try {
+    mainLoopPass(*t);
+  } catch (const ScriptEnded&) {
+    return true;
+  }
+  return false;
+}
+
+TEST(MainLoop, CommandsNeedingARoomAreIgnoredWithoutOne) {
+  for (const char* key : {"G", "L", "C", "R", "D", "E", "g", "e"}) {
+    EXPECT_FALSE(startsCommand(key, 0)) << key;
+    EXPECT_TRUE(startsCommand(key, 1)) << key;
+  }
+  for (const std::string& key : std::vector<std::string>{"N", "Q", "A", "S", "O", "T", "n", Esc}) {
+    EXPECT_TRUE(startsCommand(key, 0)) << key;
+  }
+  for (const char* key : {"8", "X", "7", " "}) EXPECT_FALSE(startsCommand(key, 1)) << key;
+}
+
+TEST(MainLoop, NewMapHandsOverToEditDescriptionInTheSamePass) {
+  TestEditor t = twoRooms({"n", "y", "5", Enter, "T", "i", Enter});
+  t->state.mapName = "TWO.MAP";
+  EXPECT_THROW(mainLoopPass(*t), ScriptEnded);
+  EXPECT_EQ(t->state.roomCount, 5);
+  EXPECT_EQ(t->state.mapTitle, "Ti");
+  EXPECT_EQ(t.row(23, 2, 76),
+            "Enter new Description for the current Room, or just Enter to keep the same:");
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,193 @@
+#include "screen/frame_writer.h"
+
+#include "screen/cp437.h"
+
+namespace tarvo {
+namespace {
+
+// PC palette order (blue before red) against ANSI order (red before blue); the map is its
+// own inverse.
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The longest run of unchanged cells worth rewriting instead of moving over it.
+constexpr int MaxGapRewrite = 8;
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void appendCup(std::string& out, int row, int col) {
+  out += "\x1b[";
+  if (row != 1 || col != 1) appendNumber(out, row);
+  if (col != 1) {
+    out += ';';
+    appendNumber(out, col);
+  }
+  out += 'H';
+}
+
+int cupCost(int row, int col) {
+  if (row == 1 && col == 1) return 3;
+  return 3 + digits(row) + (col != 1 ? 1 + digits(col) : 0);
+}
+
+int cufCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+void appendCuf(std::string& out, int n) {
+  out += "\x1b[";
+  if (n != 1) appendNumber(out, n);
+  out += 'C';
+}
+
+// Where the terminal cursor is and which colours it writes with, as far as we know.
+struct TerminalPen {
+  bool cursorKnown = true;
+  int row = 1;
+  int col = 1;
+  int fg = -1;  // -1: unknown, the next cell sets it
+  int bg = -1;
+};
+
+class Encoder {
+ public:
+  Encoder(std::string& out, const Frame& shown, const Frame& next, bool all, TerminalPen pen)
+      : out_(out), shown_(shown), next_(next), all_(all), pen_(pen) {}
+
+  const TerminalPen& pen() const { return pen_; }
+
+  void run() {
+    for (int r = 1; r <= ScreenRows; ++r) {
+      for (int c = 1; c <= ScreenColumns; ++c) {
+        if (changed(r, c)) writeCell(r, c);
+      }
+    }
+    placeCursor(next_.cursorRow, next_.cursorColumn);
+  }
+
+ private:
+  const Cell& at(const Frame& f, int r, int c) const { return f.cells[r - 1][c - 1]; }
+  bool changed(int r, int c) const { return all_ || !(at(shown_, r, c) == at(next_, r, c)); }
+
+  // Cells r, from..to-1 are unchanged; rewriting them costs their glyph bytes, and is only
+  // possible when they are in the colours already set.
+  int gapRewriteCost(int r, int from, int to) const {
+    int cost = 0;
+    for (int c = from; c < to; ++c) {
+      const Cell& cell = at(next_, r, c);
+      if (cell.fg != pen_.fg || cell.bg != pen_.bg) return -1;
+      cost += static_cast<int>(cp437Glyph(cell.ch).size());
+    }
+    return cost;
+  }
+
+  void moveTo(int r, int c) {
+    if (pen_.cursorKnown && pen_.row == r && pen_.col == c) return;
+    int best = cupCost(r, c);
+    enum { Cup, Cuf, Rewrite } how = Cup;
+    if (pen_.cursorKnown && pen_.row == r && c > pen_.col) {
+      int n = c - pen_.col;
+      if (cufCost(n) < best) {
+        best = cufCost(n);
+        how = Cuf;
+      }
+      if (n <= MaxGapRewrite) {
+        int cost = gapRewriteCost(r, pen_.col, c);
+        if (cost >= 0 && cost <= best) how = Rewrite;
+      }
+    }
+    switch (how) {
+      case Cup: appendCup(out_, r, c); break;
+      case Cuf: appendCuf(out_, c - pen_.col); break;
+      case Rewrite:
+        for (int g = pen_.col; g < c; ++g) out_ += cp437Glyph(at(next_, r, g).ch);
+        break;
+    }
+    pen_.cursorKnown = true;
+    pen_.row = r;
+    pen_.col = c;
+  }
+
+  void setPen(int fg, int bg) {
+    bool fgChanges = fg != pen_.fg;
+    bool bgChanges = bg != pen_.bg;
+    if (!fgChanges && !bgChanges) return;
+    out_ += "\x1b[";
+    if (fgChanges) appendNumber(out_, sgrForeground(fg));
+    if (fgChanges && bgChanges) out_ += ';';
+    if (bgChanges) appendNumber(out_, sgrBackground(bg));
+    out_ += 'm';
+    pen_.fg = fg;
+    pen_.bg = bg;
+  }
+
+  void writeCell(int r, int c) {
+    const Cell& cell = at(next_, r, c);
+    moveTo(r, c);
+    setPen(cell.fg, cell.bg);
+    out_ += cp437Glyph(cell.ch);
+    // After the last column the terminal's cursor sits in its own pending wrap, whose
+    // handling differs between terminals: address the next cell explicitly.
+    if (c == ScreenColumns) {
+      pen_.cursorKnown = false;
+    } else {
+      ++pen_.col;
+    }
+  }
+
+  void placeCursor(int r, int c) {
+    if (pen_.cursorKnown && pen_.row == r && pen_.col == c) return;
+    appendCup(out_, r, c);
+    pen_.cursorKnown = true;
+    pen_.row = r;
+    pen_.col = c;
+  }
+
+  std::string& out_;
+  const Frame& shown_;
+  const Frame& next_;
+  bool all_;
+  TerminalPen pen_;
+};
+
+}  // namespace
+
+Frame frameOf(const Console& con) {
+  Frame f;
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenColumns; ++c) f.cells[r][c] = con.cells[r][c];
+  }
+  f.cursorRow = cursorRow(con);
+  f.cursorColumn = cursorColumn(con);
+  return f;
+}
+
+int sgrForeground(int pcColour) {
+  int ansi = AnsiOfPc[pcColour & 7];
+  return (pcColour & 8) ? 90 + ansi : 30 + ansi;
+}
+
+int sgrBackground(int pcColour) { return 40 + AnsiOfPc[pcColour & 7]; }
+
+std::string FrameWriter::update(const Frame& next) {
+  std::string body;
+  TerminalPen pen;
+  bool repaint = !valid_;
+  if (repaint) {
+    body = "\x1b[0m\x1b[H\x1b[2J";
+  } else {
+    pen.row = shown_.cursorRow;
+    pen.col = shown_.cursorColumn;
+    pen.fg = penFg_;
+    pen.bg = penBg_;
+  }
+  Encoder enc(body, shown_, next, repaint, pen);
+  enc.run();
+  penFg_ = enc.pen().fg;
+  penBg_ = enc.pen().bg;
+  shown_ = next;
+  valid_ = true;
+  if (body.empty()) return "";
+  return SyncBegin + body + SyncEnd;
+}
+
+}  // namespace tarvo

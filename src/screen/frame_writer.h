@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "screen/console.h"
+
+namespace tarvo {
+
+// What one frame shows: the console's cells and where the terminal cursor goes.
+struct Frame {
+  Cell cells[ScreenRows][ScreenColumns];
+  int cursorRow = 1;
+  int cursorColumn = 1;
+};
+
+Frame frameOf(const Console& con);
+
+// The xterm SGR number for a PC palette colour (30-37, 90-97 foreground; 40-47 background).
+int sgrForeground(int pcColour);
+int sgrBackground(int pcColour);
+
+// Turns frames into terminal bytes: only the cells that changed since the last frame,
+// with the cheapest cursor moves and colour changes it can find, in synchronized output.
+class FrameWriter {
+ public:
+  // The bytes that bring the terminal from the last frame to this one; "" when nothing changed.
+  std::string update(const Frame& next);
+  // The terminal no longer shows the last frame (first frame, resize): repaint all next time.
+  void forget() { valid_ = false; }
+  bool valid() const { return valid_; }
+
+ private:
+  Frame shown_;
+  bool valid_ = false;
+  // The colours the terminal writes with after the last frame; -1 after a repaint's reset.
+  int penFg_ = -1;
+  int penBg_ = -1;
+};
+
+// Start and end of synchronized output: the terminal shows a frame only when it is complete.
+inline constexpr const char* SyncBegin = "\x1b[?2026h";
+inline constexpr const char* SyncEnd = "\x1b[?2026l";
+
+}  // namespace tarvo

@@ -1,0 +1,293 @@
+#include "screen/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace tarvo {
+namespace {
+
+// Bracketed paste on, and no autowrap: a cell written in the last column of the last row must
+// never scroll the screen, whatever the terminal does with its pending wrap.
+constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l";
+// Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor.
+constexpr char RestoreBytes[] = "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
+
+// Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
+constexpr std::size_t MaxPendingKeys = 65536;
+
+constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What a signal handler may reach: it can neither see the device nor call anything that is
+// not async-signal-safe, so this is the one piece of state outside the Editor.
+struct SignalSlot {
+  int inFd = -1;
+  int outFd = -1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  termios saved{};
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t endSignal = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+SignalSlot slot;
+
+void wake() {
+  if (slot.wakeWrite >= 0) {
+    int saved = errno;
+    [[maybe_unused]] ssize_t n = write(slot.wakeWrite, "w", 1);
+    errno = saved;
+  }
+}
+
+extern "C" void onEndSignal(int sig) {
+  slot.endSignal = sig;
+  wake();
+}
+
+extern "C" void onResize(int) {
+  slot.resized = 1;
+  wake();
+}
+
+extern "C" void onContinue(int) {
+  slot.continued = 1;
+  wake();
+}
+
+// The program is about to die: give the terminal back, then die the way the signal says.
+extern "C" void onCrash(int sig) {
+  if (slot.active) {
+    [[maybe_unused]] ssize_t n = write(slot.outFd, RestoreBytes, sizeof RestoreBytes - 1);
+    tcsetattr(slot.inFd, TCSANOW, &slot.saved);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void handle(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+termios rawFrom(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP |
+                                      INPCK | PARMRK);
+  t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+void appendCup(std::string& out, int row, int col) {
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+
+TerminalDevice::~TerminalDevice() { restore(); }
+
+void TerminalDevice::start() {
+  if (started_) return;
+  if (!isatty(in_) || !isatty(out_)) {
+    throw std::runtime_error("the keyboard and the screen must be a terminal");
+  }
+  termios saved{};
+  if (tcgetattr(in_, &saved) != 0) {
+    throw std::runtime_error(std::string("cannot read the terminal mode: ") + std::strerror(errno));
+  }
+  int wakePipe[2];
+  if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  slot.inFd = in_;
+  slot.outFd = out_;
+  slot.saved = saved;
+  slot.wakeRead = wakePipe[0];
+  slot.wakeWrite = wakePipe[1];
+  slot.endSignal = 0;
+  slot.resized = 0;
+  slot.continued = 0;
+  slot.active = 1;
+  started_ = true;
+
+  for (int sig : EndSignals) handle(sig, onEndSignal, SA_RESTART);
+  for (int sig : CrashSignals) handle(sig, onCrash, SA_RESETHAND | SA_NODEFER);
+  handle(SIGWINCH, onResize, SA_RESTART);
+  handle(SIGCONT, onContinue, SA_RESTART);
+
+  termios raw = rawFrom(saved);
+  tcsetattr(in_, TCSANOW, &raw);
+  writeAll(SetupBytes);
+  updateSize();
+}
+
+void TerminalDevice::restore() {
+  if (!started_) return;
+  started_ = false;
+  writeAll(RestoreBytes);
+  tcsetattr(in_, TCSANOW, &slot.saved);
+  slot.active = 0;
+  for (int sig : EndSignals) handle(sig, SIG_DFL, 0);
+  for (int sig : CrashSignals) handle(sig, SIG_DFL, 0);
+  handle(SIGWINCH, SIG_DFL, 0);
+  handle(SIGCONT, SIG_DFL, 0);
+  close(slot.wakeRead);
+  close(slot.wakeWrite);
+  slot.wakeRead = slot.wakeWrite = -1;
+}
+
+void TerminalDevice::present(const Console& console) {
+  latest_ = frameOf(console);
+  framePresented_ = true;
+  serviceSignals();
+  if (!fits()) {
+    showNotice();
+    return;
+  }
+  noticeShown_ = false;
+  std::string bytes = writer_.update(latest_);
+  if (!bytes.empty()) writeAll(bytes);
+}
+
+void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
+  std::size_t before = queue.size();
+  for (;;) {
+    serviceSignals();
+    readInput();
+    if (fits()) {
+      while (!pending_.empty()) {
+        queue.push_back(std::move(pending_.front()));
+        pending_.pop_front();
+      }
+    }
+    if (!wait || queue.size() > before || !started_) return;
+
+    pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
+    if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
+    int timeout = decoder_.pending() ? EscTimeoutMs : -1;
+    int n = poll(fds, 2, timeout);
+    if (n == 0 && decoder_.pending()) decoder_.timeout(pending_);
+  }
+}
+
+void TerminalDevice::beep() { writeAll("\a"); }
+
+void TerminalDevice::serviceSignals() {
+  if (!started_) return;
+  char drain[64];
+  while (read(slot.wakeRead, drain, sizeof drain) > 0) {
+  }
+  if (slot.endSignal) hangUp();
+  if (slot.continued) {
+    // Whoever stopped us may have changed the terminal mode and the screen.
+    slot.continued = 0;
+    termios raw = rawFrom(slot.saved);
+    tcsetattr(in_, TCSANOW, &raw);
+    writeAll(SetupBytes);
+    slot.resized = 1;
+  }
+  if (slot.resized) {
+    slot.resized = 0;
+    updateSize();
+    writer_.forget();
+    noticeShown_ = false;
+    repaint();
+  }
+}
+
+void TerminalDevice::readInput() {
+  while (started_ && pending_.size() < MaxPendingKeys) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    if (!(p.revents & POLLIN)) hangUp();  // the terminal has gone
+    char buf[4096];
+    ssize_t got = read(in_, buf, sizeof buf);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) hangUp();
+    int dropped = decoder_.feed(buf, static_cast<std::size_t>(got), pending_);
+    for (int i = 0; i < dropped; ++i) beep();
+  }
+}
+
+void TerminalDevice::updateSize() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    rows_ = ScreenRows;
+    cols_ = ScreenColumns;
+  }
+}
+
+bool TerminalDevice::fits() const { return rows_ >= ScreenRows && cols_ >= ScreenColumns; }
+
+void TerminalDevice::repaint() {
+  if (!framePresented_) return;
+  if (!fits()) {
+    showNotice();
+    return;
+  }
+  std::string bytes = writer_.update(latest_);
+  if (!bytes.empty()) writeAll(bytes);
+}
+
+void TerminalDevice::showNotice() {
+  if (noticeShown_) return;
+  noticeShown_ = true;
+  writer_.forget();
+  std::string text = SyncBegin;
+  text += "\x1b[0m\x1b[H\x1b[2J";
+  text += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) + ".";
+  appendCup(text, 2, 1);
+  text += "Tarvo needs " + std::to_string(ScreenColumns) + "x" + std::to_string(ScreenRows) + ".";
+  appendCup(text, 3, 1);
+  text += "Please make it larger.";
+  text += SyncEnd;
+  writeAll(text);
+}
+
+void TerminalDevice::writeAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return;  // the terminal has gone; the next read finds out
+    }
+  }
+}
+
+void TerminalDevice::hangUp() {
+  if (hangingUp_) std::_Exit(0);
+  hangingUp_ = true;
+  if (onHangup) onHangup();
+  restore();
+  std::exit(0);
+}
+
+}  // namespace tarvo

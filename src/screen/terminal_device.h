@@ -1,0 +1,61 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "screen/device.h"
+#include "screen/frame_writer.h"
+#include "screen/key_decoder.h"
+
+namespace tarvo {
+
+// The real terminal: raw keyboard, frames as minimal diffs, restored on every way out.
+// Only one may be started at a time (signal handlers reach it through one slot).
+class TerminalDevice : public Device {
+ public:
+  explicit TerminalDevice(int inFd = 0, int outFd = 1);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Raw mode, signal handlers, bracketed paste. Throws std::runtime_error when the input
+  // or output is not a terminal.
+  void start();
+  // Cooked mode, colours reset, cursor shown, paste mode off; the last screen stays.
+  // Safe to call more than once.
+  void restore();
+
+  void present(const Console& console) override;
+  void fetchKeys(std::deque<std::string>& queue, bool wait) override;
+  void beep() override;
+
+  // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
+  // and the process ends with status 0.
+  std::function<void()> onHangup;
+
+ private:
+  void serviceSignals();
+  void readInput();
+  void updateSize();
+  bool fits() const;
+  void repaint();
+  void showNotice();
+  void writeAll(const std::string& bytes);
+  [[noreturn]] void hangUp();
+
+  int in_;
+  int out_;
+  bool started_ = false;
+  int rows_ = ScreenRows;
+  int cols_ = ScreenColumns;
+  bool framePresented_ = false;
+  bool noticeShown_ = false;
+  bool hangingUp_ = false;
+  Frame latest_;
+  FrameWriter writer_;
+  KeyDecoder decoder_;
+  // Keys read but not handed over yet: while the terminal is too small the program waits.
+  std::deque<std::string> pending_;
+};
+
+}  // namespace tarvo

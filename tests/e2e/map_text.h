@@ -1,0 +1,96 @@
+#pragma once
+// Map files for the end-to-end tests, written byte for byte as the editor writes them.
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "harness.h"
+
+namespace tarvo::e2e {
+
+struct TestRoom {
+  std::string description;
+  std::array<int, 6> links{};  // N, S, W, E, U, D
+};
+
+// rooms maps room numbers to their contents; the others are written empty.
+inline std::string mapText(const std::string& title, int count,
+                           const std::map<int, TestRoom>& rooms) {
+  std::string text = "\"" + title + "\"," + std::to_string(count) + "\r\n";
+  for (int r = 1; r <= count; ++r) {
+    TestRoom room;
+    if (auto it = rooms.find(r); it != rooms.end()) room = it->second;
+    std::string exits;
+    for (int d = 0; d < 6; ++d) {
+      if (room.links[d] != 0) exits += "NSWEUD"[d];
+    }
+    text += "\"" + room.description + "\",\"" + exits + "\"";
+    for (int link : room.links) text += "," + std::to_string(link);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Rooms 1..count described "Room 1", "Room 2" ...
+inline std::map<int, TestRoom> numberedRooms(int count) {
+  std::map<int, TestRoom> rooms;
+  for (int r = 1; r <= count; ++r) rooms[r].description = "Room " + std::to_string(r);
+  return rooms;
+}
+
+// Line n (from 1) of a file with CR LF line ends, without its line end.
+inline std::string fileLine(const std::string& text, int n) {
+  std::size_t start = 0;
+  for (int i = 1; i < n; ++i) {
+    start = text.find("\r\n", start);
+    if (start == std::string::npos) return "";
+    start += 2;
+  }
+  std::size_t end = text.find("\r\n", start);
+  return end == std::string::npos ? text.substr(start) : text.substr(start, end - start);
+}
+
+inline std::string trimmedRow(const PtySession& s, int row, int first = 2, int last = 79) {
+  std::string text = s.rowText(row, first, last);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Opens NAME.MAP in dir and waits for the first room view.
+inline void openMap(PtySession& s, const TempDir& dir, const std::string& name) {
+  s.start({name}, dir.path());
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+}
+
+inline void type(PtySession& s, std::string_view text) {
+  for (char c : text) s.sendKey(std::string(1, c));
+}
+
+// Waits until the pass is over: both dialogue rows blank again.
+inline bool waitForIdle(PtySession& s) {
+  return s.waitFor([&] { return trimmedRow(s, 23).empty() && trimmedRow(s, 24).empty(); });
+}
+
+inline bool waitForRow(PtySession& s, int row, const std::string& text) {
+  return s.waitFor([&] { return trimmedRow(s, row) == text; });
+}
+
+inline void gotoRoom(PtySession& s, int room) {
+  s.sendKey("g");
+  ASSERT_TRUE(s.waitForText(23, "Enter Room Number:")) << s.dump();
+  type(s, std::to_string(room));
+  s.sendKey("Enter");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+}
+
+// Saves under the map's own name and waits until the save has finished.
+inline void saveMap(PtySession& s) {
+  s.sendKey("s");
+  ASSERT_TRUE(s.waitForText(23, "Enter name of Map, Q to abort, or Enter for")) << s.dump();
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  s.sendKey(" ");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+}
+
+}  // namespace tarvo::e2e
