@@ -39,8 +39,10 @@ std::unique_ptr<Editor> fullMap() {
   ed->state.mapTitle = "A motel of three hundred rooms";
   ed->state.roomCount = MaxRooms;
   for (int r = 1; r <= MaxRooms; ++r) {
-    ed->rooms.description[r] = "Room " + std::to_string(r) + ", a corridor with doors on both sides";
-    for (int d = 1; d <= 6; ++d) ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
+    ed->rooms.description[r] =
+        "Room " + std::to_string(r) + ", a corridor with doors on both sides";
+    for (int d = 1; d <= 6; ++d)
+      ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
     rebuildExits(ed->rooms, r);
   }
   return ed;
