@@ -81,6 +81,6 @@ void fatalError(Editor& ed, const std::string& message) {
   throw ProgramEnd{0};
 }
 
-void reportErrorNumber(Editor& ed, int number) { fatalError(ed, "Error" + numberText(number)); }
+void reportErrorNumber(Editor& ed, int number) { fatalError(ed, "Error " + numberText(number)); }
 
 }  // namespace tarvo

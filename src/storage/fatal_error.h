@@ -13,7 +13,7 @@ TextFile openForWriting(Editor& ed, const std::string& name);
 // Reports message on the screen with the date and time, appends it to the error log,
 // writes an unsaved map to a rescue file, and ends the program.
 [[noreturn]] void fatalError(Editor& ed, const std::string& message);
-// fatalError with "Error" and the number.
+// fatalError with "Error " and numberText of the number.
 [[noreturn]] void reportErrorNumber(Editor& ed, int number);
 
 // The clock as the report and the log show it: "mm-dd-yyyy" and "hh:mm:ss".

@@ -1,0 +1,107 @@
+// Saving a full 300-room map: the whole [S] with its backup copy, and the replace through a
+// synced temporary file against a plain rewrite of the file. Runs in a fresh folder under
+// the working folder, so the figures are those of the disk the maps live on.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/editor.h"
+#include "screen/scripted_device.h"
+#include "storage/map_file.h"
+#include "storage/safe_write.h"
+#include "storage/save_map.h"
+
+namespace {
+
+using namespace tarvo;
+
+struct Folder {
+  std::filesystem::path old = std::filesystem::current_path();
+  std::string path;
+  Folder() {
+    char pattern[] = "bench_save_XXXXXX";
+    path = old / mkdtemp(pattern);
+    std::filesystem::current_path(path);
+  }
+  ~Folder() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(path);
+  }
+};
+
+std::unique_ptr<Editor> fullMap() {
+  auto ed = std::make_unique<Editor>();
+  ed->state.mapName = "BIG.MAP";
+  ed->state.mapTitle = "A motel of three hundred rooms";
+  ed->state.roomCount = MaxRooms;
+  for (int r = 1; r <= MaxRooms; ++r) {
+    ed->rooms.description[r] =
+        "Room " + std::to_string(r) + ", a corridor with doors on both sides";
+    for (int d = 1; d <= 6; ++d)
+      ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
+    rebuildExits(ed->rooms, r);
+  }
+  return ed;
+}
+
+void writeOnce(Editor& ed) {
+  TextFile file;
+  openFile(ed, file, ed.state.mapName, OpenMode::Write);
+  writeMapFile(ed, file);
+  closeFile(ed, file);
+}
+
+void BM_SaveCommandWithBackup(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  ScriptedDevice device;
+  ed->console.device = &device;
+  writeOnce(*ed);
+  for (auto _ : state) {
+    ed->state.changedFlag = true;
+    device.push("\r");
+    device.push("x");
+    if (!saveMap(*ed, SaveVariant::Save)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(static_cast<long>(state.iterations() * mapFileText(*ed).size() * 2));
+}
+BENCHMARK(BM_SaveCommandWithBackup)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceThroughSyncedTemporary(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  writeOnce(*ed);
+  for (auto _ : state) {
+    bool ok = writeFileSafely(*ed, "BIG.MAP", [&](TextFile& f) { return writeMapFile(*ed, f); });
+    if (!ok) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_ReplaceThroughSyncedTemporary)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRewrite(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  for (auto _ : state) writeOnce(*ed);
+}
+BENCHMARK(BM_PlainRewrite)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRewriteSynced(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  for (auto _ : state) {
+    TextFile file;
+    openFile(*ed, file, "BIG.MAP", OpenMode::Write);
+    writeMapFile(*ed, file);
+    syncFile(*ed, file);
+    closeFile(*ed, file);
+  }
+}
+BENCHMARK(BM_PlainRewriteSynced)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,285 @@
+#include "storage/fatal_error.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "save_test_support.h"
+#include "storage/copy_file.h"
+#include "storage/map_file.h"
+#include "storage/rescue_file.h"
+#include "storage/save_map.h"
+
+namespace tarvo {
+namespace {
+
+using testing::exists;
+using testing::folderNames;
+using testing::readBytes;
+using testing::TinyMap;
+using testing::writeBytes;
+
+const std::regex LogLine(
+    R"re("ZEMBO 1\.10, 02/03/93\.","\d\d-\d\d-\d{4}","\d\d:\d\d:\d\d","([^"]*)"\r\n)re");
+
+class FatalTest : public testing::InTempFolder {
+ protected:
+  Editor& ed() { return run.ed; }
+
+  // The rows from "Error on" down, trimmed at the end; empty when there is no report.
+  std::vector<std::string> report() const {
+    std::vector<std::string> rows = screenRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].rfind("Error on ", 0) == 0) {
+        return {rows.begin() + static_cast<long>(i), rows.end()};
+      }
+    }
+    return {};
+  }
+  // The messages of the log, oldest first; every line must be a whole record.
+  std::vector<std::string> logMessages() const {
+    std::string log = readBytes("TARVO.LOG");
+    std::vector<std::string> messages;
+    for (std::sregex_iterator it(log.begin(), log.end(), LogLine), end; it != end; ++it) {
+      messages.push_back((*it)[1]);
+    }
+    std::string rebuilt;
+    for (std::sregex_iterator it(log.begin(), log.end(), LogLine), end; it != end; ++it) {
+      rebuilt += it->str();
+    }
+    EXPECT_EQ(rebuilt, log) << "nothing in the log but records";
+    return messages;
+  }
+  void saveWithEnter() { saveMap(ed(), SaveVariant::Save); }
+};
+
+TEST(ErrorLog, RecordOfFourQuotedItems) {
+  EXPECT_EQ(errorLogRecord({"12-31-1999", "23:59:59"}, "Error  53"),
+            "\"ZEMBO 1.10, 02/03/93.\",\"12-31-1999\",\"23:59:59\",\"Error  53\"\r\n");
+  DateTime now = currentDateTime();
+  EXPECT_TRUE(std::regex_match(now.date, std::regex(R"(\d\d-\d\d-\d{4})"))) << now.date;
+  EXPECT_TRUE(std::regex_match(now.time, std::regex(R"(\d\d:\d\d:\d\d)"))) << now.time;
+}
+
+TEST_F(FatalTest, ReportLayoutAndLogRecord) {
+  setCursor(ed().console, 5, 30);
+  EXPECT_TRUE(drive([&] { reportErrorNumber(ed(), 53); }, {}));
+  std::vector<std::string> rows = screenRows();
+  EXPECT_TRUE(
+      std::regex_match(rows[5], std::regex(R"(Error on \d\d-\d\d-\d{4} {9}\d\d:\d\d:\d\d)")))
+      << rows[5];
+  EXPECT_EQ(rows[6], "Error  53");
+  EXPECT_EQ(rows[7], "");
+  EXPECT_EQ(cursorRow(ed().console), 8);
+  EXPECT_EQ(cursorColumn(ed().console), 1);
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Error  53"}));
+}
+
+TEST_F(FatalTest, TwoRunsGiveTwoLinesTheOlderFirst) {
+  EXPECT_TRUE(drive([&] { fatalError(ed(), "first"); }, {}));
+  Editor second;
+  ScriptedDevice device;
+  second.console.device = &device;
+  EXPECT_THROW(fatalError(second, "second"), ProgramEnd);
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(FatalTest, ALogThatCannotBeOpenedIsSaidSo) {
+  ed().errorLogName = "NOWHERE/TARVO.LOG";
+  setCursor(ed().console, 3, 1);
+  EXPECT_TRUE(drive([&] { fatalError(ed(), "Error  57"); }, {}));
+  std::vector<std::string> rows = screenRows();
+  EXPECT_EQ(rows[4], "Error  57");
+  EXPECT_EQ(rows[5], "Can't open Error Log.");
+  EXPECT_EQ(cursorRow(ed().console), 8);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{});
+}
+
+TEST_F(FatalTest, OpeningFailures) {
+  mkdir("FOLDER", 0777);
+  writeBytes("PLAIN", "x");
+  struct Case {
+    bool forWriting;
+    std::string name, message;
+  } cases[] = {
+      {false, "MISSING.MAP", "Unable to open MISSING.MAP for reading."},
+      {false, "PLAIN/X.MAP", "Error  76"},
+      {false, "FOLDER", "Error  75"},
+      {true, "FOLDER", "Error  75"},
+      {true, "PLAIN/X.MAP", "Error  76"},
+  };
+  std::vector<std::string> logged;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearScreen(ed().console);
+    bool ended = drive(
+        [&] { c.forWriting ? openForWriting(ed(), c.name) : openForReading(ed(), c.name); }, {});
+    EXPECT_TRUE(ended);
+    std::vector<std::string> rows = report();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], c.message);
+    logged.push_back(c.message);
+  }
+  EXPECT_EQ(logMessages(), logged);
+}
+
+TEST_F(FatalTest, TooManyFilesOpenForWriting) {
+  // Nothing but plain calls while every descriptor is taken: the sanitizers need files too.
+  Editor& editor = run.ed;
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int held[512];
+  int count = 0;
+  while (count < 512 && (held[count] = dup(0)) >= 0) ++count;
+  int lastErrno = errno;
+  bool ended = false;
+  try {
+    openForWriting(editor, "X.MAP");
+  } catch (const ProgramEnd&) {
+    ended = true;
+  }
+  for (int i = 0; i < count; ++i) close(held[i]);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_EQ(lastErrno, EMFILE);
+  EXPECT_TRUE(ended);
+  std::vector<std::string> rows = report();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1], "Too many files open trying to open X.MAP for writing.");
+  EXPECT_EQ(rows[2], "Can't open Error Log.") << "the log needs a file too";
+}
+
+TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
+  writeBytes("SOURCE.MAP", TinyMap);
+  struct Case {
+    std::string source;
+    int failAt, number;
+    std::string message;
+  } cases[] = {
+      {"SOURCE.MAP", 1, 61, "Disk full error writing to COPY.BAK in Copyfile."},
+      {"SOURCE.MAP", 3, 61, "Disk full error writing to COPY.BAK in Copyfile."},
+      {"SOURCE.MAP", 2, 57, "Error  57"},
+      {"SOURCE.MAP", 2, 70, "Error  70"},
+      // Opens as a file but cannot be read from its start.
+      {"/proc/self/mem", 0, 61, "Unable to read line from /proc/self/mem in Copyfile."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ed().faults = {c.failAt, c.number};
+    clearScreen(ed().console);
+    EXPECT_TRUE(drive([&] { Copyfile(ed(), c.source, "COPY.BAK"); }, {}));
+    std::vector<std::string> rows = report();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], c.message);
+  }
+}
+
+TEST_F(FatalTest, CopyfileCopiesLineByLine) {
+  struct Case {
+    std::string source, copy;
+  } cases[] = {{TinyMap, TinyMap},
+               {"", ""},
+               {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
+               {"last line open", "last line open\r\n"},
+               {"one\r\n\x1a"
+                "after the end marker\r\n",
+                "one\r\n"}};
+  for (const Case& c : cases) {
+    writeBytes("SOURCE.MAP", c.source);
+    Copyfile(ed(), "SOURCE.MAP", "COPY.BAK");
+    EXPECT_EQ(readBytes("COPY.BAK"), c.copy);
+  }
+  std::string longLine(3 * 1024 * 1024 + 17, 'x');
+  writeBytes("SOURCE.MAP", longLine + "\r\nend\r\n");
+  Copyfile(ed(), "SOURCE.MAP", "COPY.BAK");
+  EXPECT_EQ(readBytes("COPY.BAK"), longLine + "\r\nend\r\n");
+}
+
+// The previous file is gone when the backup is made: the report, the log record, and the
+// unsaved map in a rescue file that loads back.
+TEST_F(FatalTest, AMissingBackupSourceEndsTheProgramButKeepsTheMap) {
+  loadTiny();
+  ed().rooms.description[2] = "Long hallway";
+  ed().state.changedFlag = true;
+  std::remove("TINY.MAP");
+  EXPECT_TRUE(drive([&] { saveWithEnter(); }, {"\r"}));
+  std::vector<std::string> rows = report();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1], "Unable to open TINY.MAP for reading.");
+  EXPECT_EQ(rows[2], "Unsaved map written to TINY.SAV.");
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Unable to open TINY.MAP for reading."}));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TARVO.LOG", "TINY.SAV"}));
+  struct stat st;
+  ASSERT_EQ(stat("TINY.SAV", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  testing::CommandRun again;
+  loadMap(again.ed, "TINY.SAV", false);
+  EXPECT_EQ(again.ed.state.mapTitle, "Tiny Inn");
+  EXPECT_EQ(again.ed.rooms.description[2], "Long hallway");
+  EXPECT_EQ(again.ed.rooms.links[2][2], 1);
+}
+
+TEST_F(FatalTest, ARescueFileNeverReplacesAnother) {
+  ed().state.mapName = "TINY.MAP";
+  ed().state.roomCount = 2;
+  ed().rooms.description[1] = "Lobby";
+  ed().state.changedFlag = true;
+  writeBytes("TINY.SAV", "older rescue");
+  writeBytes("victim", "untouched");
+  symlink("victim", "TINY.SAV1");
+  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  EXPECT_EQ(report()[2], "Unsaved map written to TINY.SAV2.");
+  EXPECT_EQ(readBytes("TINY.SAV"), "older rescue");
+  EXPECT_EQ(readBytes("victim"), "untouched");
+  EXPECT_EQ(readBytes("TINY.SAV2"), mapFileText(ed()));
+}
+
+TEST_F(FatalTest, RescueOnlyWithUnsavedChangesAndSaidWhenItFails) {
+  ed().state.mapName = "TINY.MAP";
+  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  EXPECT_EQ(report().at(2), "");
+  EXPECT_FALSE(exists("TINY.SAV"));
+
+  ed().state.mapName = "NOWHERE/TINY.MAP";
+  ed().state.changedFlag = true;
+  clearScreen(ed().console);
+  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  EXPECT_EQ(report().at(2), "Unsaved map could not be written.");
+}
+
+TEST(RescueName, ExtensionReplaced) {
+  struct Case {
+    std::string mapName;
+    int attempt;
+    std::string name;
+  } cases[] = {{"TINY.MAP", 0, "TINY.SAV"},
+               {"TINY.MAP", 2, "TINY.SAV2"},
+               {"MY.MAP.OLD", 0, "MY.MAP.SAV"},
+               {"NODOT", 0, "NODOT.SAV"},
+               {"../MAPS/TOWN", 1, "../MAPS/TOWN.SAV1"},
+               {"", 0, "TARVO.SAV"}};
+  for (const Case& c : cases) EXPECT_EQ(rescueName(c.mapName, c.attempt), c.name) << c.mapName;
+}
+
+TEST_F(FatalTest, HangupWritesTheRescueFileOnlyWithUnsavedChanges) {
+  loadTiny();
+  writeRescueOnHangup(ed());
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
+  ed().rooms.description[1] = "Changed";
+  ed().state.changedFlag = true;
+  std::string before = testing::dialogueRow(ed().console, 23);
+  writeRescueOnHangup(ed());
+  EXPECT_EQ(readBytes("TINY.SAV"), mapFileText(ed()));
+  EXPECT_EQ(testing::dialogueRow(ed().console, 23), before);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+}
+
+}  // namespace
+}  // namespace tarvo
