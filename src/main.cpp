@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/startup.h"
 #include "screen/terminal_device.h"
+#include "storage/rescue_file.h"
 
 int main(int argc, char** argv) {
   std::string tail;
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
 
   auto ed = std::make_unique<tarvo::Editor>();
   tarvo::TerminalDevice term;
+  // Unsaved edits survive a closed terminal window or a kill.
+  term.onHangup = [&ed] { tarvo::writeRescueOnHangup(*ed); };
   try {
     term.start();
     ed->console.device = &term;
