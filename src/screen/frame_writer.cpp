@@ -11,6 +11,15 @@ constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The longest run of unchanged cells worth rewriting instead of moving over it.
 constexpr int MaxGapRewrite = 8;
+// The shortest run of blanks worth erasing with ECH and a move past it.
+constexpr int MinBlankErase = 9;
+
+// Codes 0 and 32 both show as a blank, and a blank looks the same in any foreground.
+bool isBlank(std::uint8_t ch) { return ch == 32 || ch == 0; }
+
+bool looksSame(const Cell& a, const Cell& b) {
+  return a == b || (isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg);
+}
 
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -50,15 +59,21 @@ struct TerminalPen {
 
 class Encoder {
  public:
-  Encoder(std::string& out, const Frame& shown, const Frame& next, bool all, TerminalPen pen)
-      : out_(out), shown_(shown), next_(next), all_(all), pen_(pen) {}
+  Encoder(std::string& out, const Frame& shown, const Frame& next, TerminalPen pen)
+      : out_(out), shown_(shown), next_(next), pen_(pen) {}
 
   const TerminalPen& pen() const { return pen_; }
 
   void run() {
     for (int r = 1; r <= ScreenRows; ++r) {
       for (int c = 1; c <= ScreenColumns; ++c) {
-        if (changed(r, c)) writeCell(r, c);
+        if (!changed(r, c)) continue;
+        if (eraseRestOfRow(r, c)) break;
+        if (int erased = eraseBlanks(r, c)) {
+          c += erased - 1;
+          continue;
+        }
+        writeCell(r, c);
       }
     }
     placeCursor(next_.cursorRow, next_.cursorColumn);
@@ -66,7 +81,48 @@ class Encoder {
 
  private:
   const Cell& at(const Frame& f, int r, int c) const { return f.cells[r - 1][c - 1]; }
-  bool changed(int r, int c) const { return all_ || !(at(shown_, r, c) == at(next_, r, c)); }
+  bool changed(int r, int c) const { return !looksSame(at(shown_, r, c), at(next_, r, c)); }
+
+  // From a changed cell to the end of the row all is blank in one background: erasing the
+  // line is cheaper than writing the blanks, unless only a blank or two changed.
+  bool eraseRestOfRow(int r, int c) {
+    int bg = at(next_, r, c).bg;
+    int changedCells = 0;
+    bool adjacent = true;
+    int last = 0;
+    for (int x = c; x <= ScreenColumns; ++x) {
+      const Cell& cell = at(next_, r, x);
+      if (!isBlank(cell.ch) || cell.bg != bg) return false;
+      if (changed(r, x)) {
+        if (last && x != last + 1) adjacent = false;
+        last = x;
+        ++changedCells;
+      }
+    }
+    if (changedCells < 3 && adjacent) return false;
+    moveTo(r, c);
+    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    out_ += "\x1b[K";
+    return true;
+  }
+
+  // A long run of changed blanks in one background is erased in place (ECH); the cursor
+  // stays, so the run must be long enough to pay for the move past it.
+  int eraseBlanks(int r, int c) {
+    int bg = at(next_, r, c).bg;
+    int end = c;  // one past the last changed blank of the run
+    for (int x = c; x <= ScreenColumns; ++x) {
+      const Cell& cell = at(next_, r, x);
+      if (!isBlank(cell.ch) || cell.bg != bg) break;
+      if (changed(r, x)) end = x + 1;
+    }
+    int n = end - c;
+    if (n < MinBlankErase) return 0;
+    moveTo(r, c);
+    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    out_ += "\x1b[" + std::to_string(n) + "X";
+    return n;
+  }
 
   // Cells r, from..to-1 are unchanged; rewriting them costs their glyph bytes, and is only
   // possible when they are in the colours already set.
@@ -74,7 +130,8 @@ class Encoder {
     int cost = 0;
     for (int c = from; c < to; ++c) {
       const Cell& cell = at(next_, r, c);
-      if (cell.fg != pen_.fg || cell.bg != pen_.bg) return -1;
+      bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
+      if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
       cost += static_cast<int>(cp437Glyph(cell.ch).size());
     }
     return cost;
@@ -145,7 +202,6 @@ class Encoder {
   std::string& out_;
   const Frame& shown_;
   const Frame& next_;
-  bool all_;
   TerminalPen pen_;
 };
 
@@ -171,16 +227,20 @@ int sgrBackground(int pcColour) { return 40 + AnsiOfPc[pcColour & 7]; }
 std::string FrameWriter::update(const Frame& next) {
   std::string body;
   TerminalPen pen;
-  bool repaint = !valid_;
-  if (repaint) {
-    body = "\x1b[0m\x1b[H\x1b[2J";
+  if (!valid_) {
+    // Cleared in black, the screen shows blanks on black: only the rest needs writing.
+    body = "\x1b[0;40m\x1b[H\x1b[2J";
+    for (auto& row : shown_.cells) {
+      for (auto& cell : row) cell = Cell{32, 7, 0};
+    }
+    pen.bg = 0;
   } else {
     pen.row = shown_.cursorRow;
     pen.col = shown_.cursorColumn;
     pen.fg = penFg_;
     pen.bg = penBg_;
   }
-  Encoder enc(body, shown_, next, repaint, pen);
+  Encoder enc(body, shown_, next, pen);
   enc.run();
   penFg_ = enc.pen().fg;
   penBg_ = enc.pen().bg;

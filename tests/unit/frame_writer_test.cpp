@@ -56,6 +56,23 @@ struct MiniTerminal {
         col = n.size() > 1 ? n[1] : 1;
         break;
       case 'C': col += n.empty() ? 1 : n[0]; break;
+      case 'X':
+        ASSERT_EQ(n.size(), 1u);
+        ASSERT_LE(col + n[0] - 1, ScreenColumns);
+        for (int c = col; c < col + n[0]; ++c) {
+          glyph[row - 1][c - 1] = " ";
+          fg[row - 1][c - 1] = penFg;
+          bg[row - 1][c - 1] = penBg;
+        }
+        break;
+      case 'K':
+        ASSERT_TRUE(n.empty());
+        for (int c = col; c <= ScreenColumns; ++c) {
+          glyph[row - 1][c - 1] = " ";
+          fg[row - 1][c - 1] = penFg;
+          bg[row - 1][c - 1] = penBg;
+        }
+        break;
       case 'J':
         ASSERT_EQ(n, std::vector<int>{2});
         clear();
@@ -117,7 +134,10 @@ struct MiniTerminal {
       for (int c = 0; c < ScreenColumns; ++c) {
         const Cell& cell = f.cells[r][c];
         ASSERT_EQ(glyph[r][c], cp437Glyph(cell.ch)) << "row " << r + 1 << " col " << c + 1;
-        ASSERT_EQ(fg[r][c], cell.fg) << "row " << r + 1 << " col " << c + 1;
+        // A blank shows no foreground.
+        if (glyph[r][c] != " ") {
+          ASSERT_EQ(fg[r][c], cell.fg) << "row " << r + 1 << " col " << c + 1;
+        }
         ASSERT_EQ(bg[r][c], cell.bg) << "row " << r + 1 << " col " << c + 1;
       }
     }
@@ -154,8 +174,15 @@ TEST(FrameWriter, FirstFrameClearsAndWritesEverything) {
   t.fg[0][0] = 3;  // whatever the terminal showed before
   t.feed(out);
   t.expectShows(f);
-  // Colours are set once: all cells share them.
-  EXPECT_EQ(out.find("\x1b[96;40m"), out.rfind("\x1b[96;40m"));
+  EXPECT_LT(out.size(), 100u) << "blanks on black come from the clear";
+
+  for (int c = 0; c < ScreenColumns; ++c) f.cells[0][c].ch = static_cast<std::uint8_t>(205);
+  w.forget();
+  out = w.update(f);
+  t.feed(out);
+  t.expectShows(f);
+  EXPECT_EQ(out.find("\x1b[96m"), out.rfind("\x1b[96m")) << "colours set once for a row";
+  EXPECT_EQ(out.find("\x1b[H\x1b[2J"), out.rfind("\x1b[H\x1b[2J"));
 }
 
 TEST(FrameWriter, WritesOnlyWhatChanged) {
@@ -165,10 +192,25 @@ TEST(FrameWriter, WritesOnlyWhatChanged) {
   EXPECT_EQ(w.update(f), "") << "nothing changed, nothing written";
 
   f.cells[9][39].ch = 'A';
-  EXPECT_EQ(w.update(f), framed("\x1b[10;40HA\x1b[H"));
+  EXPECT_EQ(w.update(f), framed("\x1b[10;40H\x1b[37mA\x1b[H"));
 
   f.cells[9][39].fg = 14;  // same character, new colour
   EXPECT_EQ(w.update(f), framed("\x1b[10;40H\x1b[93mA\x1b[H"));
+
+  f.cells[9][39].ch = 32;
+  f.cells[9][40].fg = 3;  // a blank in another colour looks the same
+  EXPECT_EQ(w.update(f), framed("\x1b[10;40H \x1b[H"));
+
+  for (int c = 10; c < 20; ++c) f.cells[9][c].ch = '-';
+  w.update(f);
+  for (int c = 10; c < 20; ++c) f.cells[9][c].ch = ' ';
+  EXPECT_EQ(w.update(f), framed("\x1b[10;11H\x1b[K\x1b[H")) << "blank to the end of the row";
+
+  for (int c = 10; c < 20; ++c) f.cells[9][c].ch = '-';
+  f.cells[9][79].ch = '|';
+  w.update(f);
+  for (int c = 10; c < 20; ++c) f.cells[9][c].ch = ' ';
+  EXPECT_EQ(w.update(f), framed("\x1b[10;11H\x1b[10X\x1b[H")) << "a run of blanks erased";
 
   f.cursorRow = 23;
   f.cursorColumn = 2;
@@ -209,7 +251,7 @@ TEST(FrameWriter, ReaddressesAfterTheLastColumn) {
   w.update(f);
   f.cells[2][79].ch = 'E';
   f.cells[3][0].ch = 'S';
-  EXPECT_EQ(w.update(f), framed("\x1b[3;80HE\x1b[4HS\x1b[H"));
+  EXPECT_EQ(w.update(f), framed("\x1b[3;80H\x1b[37mE\x1b[4HS\x1b[H"));
 }
 
 TEST(FrameWriter, NoDataByteReachesTheTerminalAsAControl) {

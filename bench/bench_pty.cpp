@@ -1,0 +1,262 @@
+// Whole-program figures on a real pseudo-terminal: key-to-frame latency against the pty's
+// own echo, the CPU an idle editor uses, and 10,000 keys typed ahead in one write.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "screen/terminal_device.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  int master = -1;
+  pid_t pid = -1;
+  std::string out;
+
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+
+  // Reads until `needle` appears at or after `from`; the position after it, or npos.
+  std::size_t readUntil(const std::string& needle, std::size_t from = 0, int timeoutMs = 5000) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      std::size_t at = out.find(needle, from);
+      if (at != std::string::npos) return at + needle.size();
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0) return std::string::npos;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return std::string::npos;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  void send(const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+      ssize_t n = write(master, s.data() + done, s.size() - done);
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+};
+
+bool spawn(Child& c, std::vector<std::string> argv, const char* dir = "/tmp") {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid < 0) return false;
+  if (c.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    if (chdir(dir) != 0) _exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return true;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// From a key written to the terminal to the end of the frame it causes: here the key that
+// leaves the help screen, answered by the exit screen.
+std::vector<double> tarvoLatency(int runs) {
+  std::vector<double> out;
+  for (int i = 0; i < runs; ++i) {
+    Child c;
+    if (!spawn(c, {TARVO_BINARY})) break;
+    std::size_t at = c.readUntil("Press any key.");
+    at = c.readUntil("\x1b[?2026l", at == std::string::npos ? 0 : at);
+    if (at == std::string::npos) continue;
+    auto t0 = Clock::now();
+    c.send("x");
+    std::size_t shown = c.readUntil("Thank you", at);
+    if (shown != std::string::npos) shown = c.readUntil("\x1b[?2026l", shown);
+    if (shown != std::string::npos) out.push_back(micros(Clock::now() - t0));
+  }
+  return out;
+}
+
+// From an arrow key to the end of the frame that shows the room it leads to, on a map of
+// two rooms joined north and south.
+std::vector<double> moveLatency(int runs) {
+  std::vector<double> out;
+  const char* dir = "/tmp/tarvo-bench-latency";
+  mkdir(dir, 0700);
+  std::ofstream(std::string(dir) + "/TINY.MAP", std::ios::binary)
+      << "\"Tiny Inn\",2\r\n\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
+      << "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
+  Child c;
+  if (!spawn(c, {TARVO_BINARY, "TINY"}, dir)) return out;
+  std::size_t at = c.readUntil("Hallway");
+  at = at == std::string::npos ? at : c.readUntil("\x1b[?2026l", at);
+  for (int i = 0; i < runs && at != std::string::npos; ++i) {
+    auto t0 = Clock::now();
+    c.send(i % 2 ? "\x1b[B" : "\x1b[A");
+    at = c.readUntil("\x1b[?2026l", at);
+    if (at != std::string::npos) out.push_back(micros(Clock::now() - t0));
+  }
+  return out;
+}
+
+// A byte written and read back through the pty: echoed by the kernel, or by a raw `cat`.
+std::vector<double> echoLatency(const std::string& shell, int runs) {
+  std::vector<double> out;
+  Child c;
+  if (!spawn(c, {"/bin/sh", "-c", shell})) return out;
+  std::size_t at = c.readUntil("READY");
+  for (int i = 0; i < runs && at != std::string::npos; ++i) {
+    auto t0 = Clock::now();
+    c.send("x");
+    at = c.readUntil("x", at);
+    if (at != std::string::npos) out.push_back(micros(Clock::now() - t0));
+  }
+  return out;
+}
+
+long cpuNanos(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  long ns = -1;
+  f >> ns;
+  return ns;
+}
+
+void latencyFigures() {
+  const int runs = 40;
+  double move = median(moveLatency(runs * 5));
+  double tarvo = median(tarvoLatency(runs));
+  double kernel = median(echoLatency("echo READY; exec cat", runs * 5));
+  double cat = median(echoLatency("stty raw -echo; echo READY; exec cat", runs * 5));
+  std::printf("Key-to-frame latency through a pty (median)\n");
+  std::printf("  tarvo arrow -> room view      %8.1f us\n", move);
+  std::printf("  tarvo key -> exit screen      %8.1f us\n", tarvo);
+  std::printf("  kernel echo round trip        %8.1f us   move/echo %.2f\n", kernel,
+              kernel > 0 ? move / kernel : 0);
+  std::printf("  raw cat round trip            %8.1f us   move/cat  %.2f\n\n", cat,
+              cat > 0 ? move / cat : 0);
+}
+
+void idleFigure() {
+  Child c;
+  if (!spawn(c, {TARVO_BINARY})) return;
+  if (c.readUntil("Press any key.") == std::string::npos) return;
+  c.readUntil("\x1b[?2026l");
+  long before = cpuNanos(c.pid);
+  // Deliberate: CPU use while nothing happens can only be seen over a stretch of time.
+  usleep(1000 * 1000);
+  long after = cpuNanos(c.pid);
+  std::printf("Idle editor at the help screen: %.3f ms of CPU in 1 s\n\n",
+              static_cast<double>(after - before) / 1e6);
+}
+
+// The device alone, in a child on the pty's far side, collecting keys as the program would.
+void typeaheadFigure() {
+  const int count = 10000;
+  std::string bytes;
+  std::string expected;
+  for (int i = 0; i < count; ++i) {
+    std::string key;
+    if (i % 10 == 0) {
+      bytes += "\x1b[A";
+      key = std::string{'\0', static_cast<char>(72)};
+    } else if (i % 10 == 5) {
+      bytes += "\xc3\xa9";  // é, code page 437 130
+      key = std::string(1, static_cast<char>(130));
+    } else {
+      char ch = static_cast<char>('a' + i % 26);
+      bytes += ch;
+      key = std::string(1, ch);
+    }
+    expected += static_cast<char>(key.size());
+    expected += key;
+  }
+
+  int report[2];
+  if (pipe(report) != 0) return;
+  Child c;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid == 0) {
+    close(report[0]);
+    tarvo::TerminalDevice dev;
+    dev.start();
+    std::deque<std::string> keys;
+    while (static_cast<int>(keys.size()) < count) dev.fetchKeys(keys, true);
+    dev.restore();
+    std::string got;
+    for (const auto& k : keys) {
+      got += static_cast<char>(k.size());
+      got += k;
+    }
+    std::size_t done = 0;
+    while (done < got.size()) {
+      ssize_t n = write(report[1], got.data() + done, got.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  c.readUntil("\x1b[?2004h");  // raw mode is on
+  auto t0 = Clock::now();
+  c.send(bytes);
+  std::string got;
+  char buf[65536];
+  for (;;) {
+    pollfd fds[2] = {{report[0], POLLIN, 0}, {c.master, POLLIN, 0}};
+    if (poll(fds, 2, 10000) <= 0) break;
+    if (fds[1].revents & POLLIN) {
+      ssize_t n = read(c.master, buf, sizeof buf);
+      (void)n;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(report[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  double ms = micros(Clock::now() - t0) / 1000;
+  close(report[0]);
+  std::printf("Typeahead: %d keys (%zu bytes) in one write: %s, all decoded in %.1f ms\n", count,
+              bytes.size(), got == expected ? "all arrived, in order" : "MISMATCH", ms);
+}
+
+}  // namespace
+
+int main() {
+  latencyFigures();
+  idleFigure();
+  typeaheadFigure();
+  return 0;
+}
