@@ -137,9 +137,14 @@ TEST_F(SafeWriteTest, AKilledSaveLeavesTheOldOrTheNewFile) {
   std::mt19937 random(12345);
   int last = 0;
   for (int round = 0; round < 25; ++round) {
+    // The child reports each finished save, so every round kills a saver that is under way
+    // however slow the machine is.
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(saved[0]);
       auto editor = std::make_unique<Editor>();
       ScriptedDevice device;
       editor->console.device = &device;
@@ -150,8 +155,13 @@ TEST_F(SafeWriteTest, AKilledSaveLeavesTheOldOrTheNewFile) {
         device.push("\r");
         device.push("x");
         if (!saveMap(*editor, SaveVariant::Save)) _exit(3);
+        if (version == last + 1 && write(saved[1], "s", 1) != 1) _exit(4);
       }
     }
+    close(saved[1]);
+    char done = 0;
+    ASSERT_EQ(read(saved[0], &done, 1), 1) << "the saving child never finished a save";
+    close(saved[0]);
     usleep(std::uniform_int_distribution<int>(0, 40000)(random));
     kill(child, SIGKILL);
     int status = 0;
