@@ -1,5 +1,7 @@
 #include "commands/add_room.h"
 
+#include "commands/direction_choice.h"
+#include "commands/room_number_prompt.h"
 #include "core/main_loop.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
@@ -28,19 +30,14 @@ void adjustedCountMessage(Editor& ed, int room) {
 
 int typedRoomNumber(Editor& ed) {
   Console& con = ed.console;
-  showPrompt(con, "Enter the room number, or 0 to abort:");
-  int n = numberEntry(readLine(con, "", true), Rounding::HalfEven);
+  int n = askRoomNumber(ed, Rounding::HalfEven);
   if (n == 0) return NoRoom;
   if (n < 0 || n > MaxRooms) {
-    showMessage(con, "Illegal room number. Press any key.");
-    waitForAnyKey(con);
-    clearPromptRows(con);
+    refuse(ed, "Illegal room number. Press any key.");
     return NoRoom;
   }
   if (roomInUse(ed.rooms, n)) {
-    showMessage(con, "Room already occupied. Press any key.");
-    waitForAnyKey(con);
-    clearPromptRows(con);
+    refuse(ed, "Room already occupied. Press any key.");
     return NoRoom;
   }
   if (n > ed.state.roomCount) {
@@ -98,23 +95,9 @@ void addConnectingRoom(Editor& ed, int room) {
   const int current = ed.state.currentRoom;
   clearPromptRows(con);
   showPrompt(con, "Press Direction to add Room, or Q to Quit:");
-  int direction = 0;
-  for (;;) {
-    readDirectionKey(ed);
-    ed.commandKey = upperCase(ed.commandKey);
-    int d = directionIndex(ed.directionLetter);
-    if (d != 0 && rooms.exits[current].find(ed.directionLetter) == std::string::npos &&
-        rooms.links[current][d] == 0) {
-      direction = d;
-      break;
-    }
-    if (ed.commandKey == "Q") {
-      clearPromptRows(con);
-      showPrompt(con, "Room aborted. Press any key.");
-      waitForAnyKey(con);
-      return;
-    }
-  }
+  const int direction = chooseDirection(
+      ed, [&](int d) { return directionFree(ed, current, d); }, "Room aborted. Press any key.");
+  if (direction == 0) return;
 
   clearRoom(rooms, room);
   rooms.description[room] = readDescription(ed);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/direction_choice.h"
+#include "commands/room_number_prompt.h"
 #include "commands/room_search.h"
 #include "core/main_loop.h"
 #include "core/main_screen.h"
@@ -24,7 +26,8 @@ std::string askAndEcho(Editor& ed, const std::string& choices) {
   return answer;
 }
 
-void refuse(Console& con, const std::string& text) {
+// The refusals before anything is asked leave the prompt row as it was.
+void refuseAtOnce(Console& con, const std::string& text) {
   clearMessageRow(con);
   showMessage(con, text);
   waitForAnyKey(con);
@@ -45,13 +48,10 @@ bool inExits(const Editor& ed, int room, const std::string& letter) {
 // as well, so that every link made points into the map.
 int typedTarget(Editor& ed) {
   Console& con = ed.console;
-  showPrompt(con, "Enter the room number, or 0 to abort:");
-  int t = numberEntry(readLine(con, "", true), Rounding::Down);
+  int t = askRoomNumber(ed, Rounding::Down);
   if (t == 0) return NoRoom;
   if (t < 0 || t > MaxRooms) {
-    showMessage(con, "Illegal room number. Press any key.");
-    waitForAnyKey(con);
-    clearPromptRows(con);
+    refuse(ed, "Illegal room number. Press any key.");
     return NoRoom;
   }
   if (t > ed.state.roomCount) {
@@ -118,7 +118,7 @@ void AddConnection(Editor& ed) {
   RoomTable& rooms = ed.rooms;
   const int current = ed.state.currentRoom;
   if (!hasFreeLink(rooms, current)) {
-    refuse(con, "No available connections for current room. Press any Key.");
+    refuseAtOnce(con, "No available connections for current room. Press any Key.");
     return;
   }
   const int target = chosenTarget(ed);
@@ -127,27 +127,15 @@ void AddConnection(Editor& ed) {
   // Only a usable direction or Q ends the loop, so the key left behind matches no later command.
   clearPromptRows(con);
   showPrompt(con, "Press Direction to add Connection, or Q to Quit:");
-  int direction = 0;
-  for (;;) {
-    readDirectionKey(ed);
-    ed.commandKey = upperCase(ed.commandKey);
-    int d = directionIndex(ed.directionLetter);
-    if (d != 0 && !inExits(ed, current, ed.directionLetter) && rooms.links[current][d] == 0) {
-      rooms.exits[current] += ed.directionLetter;
-      rooms.links[current][d] = static_cast<std::int16_t>(target);
-      showRoomView(ed, current);
-      clearPromptRows(con);
-      ed.state.changedFlag = true;
-      direction = d;
-      break;
-    }
-    if (ed.commandKey == "Q") {
-      clearPromptRows(con);
-      showPrompt(con, "Connection aborted. Press any key.");
-      waitForAnyKey(con);
-      return;
-    }
-  }
+  const int direction = chooseDirection(
+      ed, [&](int d) { return directionFree(ed, current, d); },
+      "Connection aborted. Press any key.");
+  if (direction == 0) return;
+  rooms.exits[current] += directionLetter(direction);
+  rooms.links[current][direction] = static_cast<std::int16_t>(target);
+  showRoomView(ed, current);
+  clearPromptRows(con);
+  ed.state.changedFlag = true;
 
   const char opposite = oppositeLetter(directionLetter(direction));
   const int back = directionIndex(opposite);
@@ -175,36 +163,26 @@ void RemoveConnection(Editor& ed) {
   RoomTable& rooms = ed.rooms;
   const int current = ed.state.currentRoom;
   if (!hasLinkAboveZero(rooms, current)) {
-    refuse(con, "No connections available for deleting. Press any Key.");
+    refuseAtOnce(con, "No connections available for deleting. Press any Key.");
     return;
   }
 
   clearPromptRows(con);
   showPrompt(con, "Press Direction to Remove Connection, or Q to Quit:");
-  int direction = 0;
-  int target = NoRoom;
-  for (;;) {
-    readDirectionKey(ed);
-    ed.commandKey = upperCase(ed.commandKey);
-    int d = directionIndex(ed.directionLetter);
-    if (d != 0 && inExits(ed, current, ed.directionLetter) && rooms.links[current][d] != 0) {
-      target = rooms.links[current][d];
-      rooms.links[current][d] = 0;
-      rebuildExits(rooms, current);
-      clearPromptRows(con);
-      ed.state.changedFlag = true;
-      direction = d;
-      break;
-    }
-    if (ed.commandKey == "Q") {
-      clearPromptRows(con);
-      showPrompt(con, "Deletion aborted. Press any key.");
-      waitForAnyKey(con);
-      break;
-    }
-  }
-
+  const int direction = chooseDirection(
+      ed,
+      [&](int d) {
+        return rooms.links[current][d] != 0 &&
+               inExits(ed, current, std::string(1, directionLetter(d)));
+      },
+      "Deletion aborted. Press any key.");
   if (direction != 0) {
+    const int target = rooms.links[current][direction];
+    rooms.links[current][direction] = 0;
+    rebuildExits(rooms, current);
+    clearPromptRows(con);
+    ed.state.changedFlag = true;
+
     const char opposite = oppositeLetter(directionLetter(direction));
     const int back = directionIndex(opposite);
     // A link read from a damaged file may name no room at all.

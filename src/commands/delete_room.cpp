@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/room_number_prompt.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
 #include "screen/prompt_rows.h"
@@ -11,20 +12,14 @@ namespace {
 
 // The room typed after "E": 0 when the command is to end here.
 int askRoomToDelete(Editor& ed) {
-  Console& con = ed.console;
-  showPrompt(con, "Enter the room number, or 0 to abort:");
-  std::int32_t n = numberEntry(readLine(con, "", true), Rounding::Down);
+  std::int32_t n = askRoomNumber(ed, Rounding::Down);
   if (n == 0) return 0;
-  const char* refusal = nullptr;
   if (n < 0 || n > MaxRooms) {
-    refusal = "Illegal room number. Press any key.";
-  } else if (!roomInUse(ed.rooms, n)) {
-    refusal = "Room is already empty. Press any key.";
+    refuse(ed, "Illegal room number. Press any key.");
+    return 0;
   }
-  if (refusal) {
-    showMessage(con, refusal);
-    waitForAnyKey(con);
-    clearPromptRows(con);
+  if (!roomInUse(ed.rooms, n)) {
+    refuse(ed, "Room is already empty. Press any key.");
     return 0;
   }
   return n;

@@ -1,0 +1,29 @@
+#include "commands/direction_choice.h"
+
+#include "core/main_loop.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+
+int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
+                    const std::string& abortText) {
+  for (;;) {
+    readDirectionKey(ed);
+    ed.commandKey = upperCase(ed.commandKey);
+    int d = directionIndex(ed.directionLetter);
+    if (d != 0 && usable(d)) return d;
+    if (ed.commandKey == "Q") {
+      clearPromptRows(ed.console);
+      showPrompt(ed.console, abortText);
+      waitForAnyKey(ed.console);
+      return 0;
+    }
+  }
+}
+
+bool directionFree(const Editor& ed, int room, int direction) {
+  return ed.rooms.links[room][direction] == 0 &&
+         ed.rooms.exits[room].find(directionLetter(direction)) == std::string::npos;
+}
+
+}  // namespace tarvo

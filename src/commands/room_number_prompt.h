@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/editor.h"
+#include "screen/number_entry.h"
+
+namespace tarvo {
+
+// "Enter the room number, or 0 to abort:" with the number typed right behind it.
+std::int32_t askRoomNumber(Editor& ed, Rounding rounding);
+
+// A refusal on the message row: wait for any key, then blank both dialogue rows.
+void refuse(Editor& ed, const std::string& message);
+
+}  // namespace tarvo
