@@ -1,7 +1,7 @@
 #include "commands/add_room.h"
 
+#include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
-#include "commands/room_number_prompt.h"
 #include "core/main_loop.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
@@ -11,11 +11,6 @@ namespace tarvo {
 namespace {
 
 constexpr int NoRoom = 0;
-
-std::string ask(Editor& ed, const std::string& choices) {
-  ed.state.answer = getAnswer(ed.console, choices);
-  return ed.state.answer;
-}
 
 // Row 24 is written without clearing it first, so the text lands from column 2 on a blank row.
 void adjustedCountMessage(Editor& ed, int room) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
-#include "commands/room_number_prompt.h"
 #include "commands/room_search.h"
 #include "core/main_loop.h"
 #include "core/main_screen.h"
@@ -14,17 +14,6 @@ namespace tarvo {
 namespace {
 
 constexpr int NoRoom = 0;
-
-std::string ask(Editor& ed, const std::string& choices) {
-  ed.state.answer = getAnswer(ed.console, choices);
-  return ed.state.answer;
-}
-
-std::string askAndEcho(Editor& ed, const std::string& choices) {
-  std::string answer = ask(ed, choices);
-  writeText(ed.console, answer);
-  return answer;
-}
 
 // The refusals before anything is asked leave the prompt row as it was.
 void refuseAtOnce(Console& con, const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/room_number_prompt.h"
+#include "commands/command_dialogue.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
 #include "screen/prompt_rows.h"
@@ -130,9 +130,7 @@ void DeleteRoom(Editor& ed) {
   if (!isRoomNumber(doomed)) return;
 
   showMessage(con, "Are you SURE you want to delete room" + numberText(doomed) + " (y/N)? ");
-  ed.state.answer = getAnswer(con, "NY");
-  writeText(con, ed.state.answer);
-  if (ed.state.answer != "Y") return;
+  if (askAndEcho(ed, "NY") != "Y") return;
 
   clearPromptRows(con);
   ed.state.changedFlag = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/command_dialogue.h"
 #include "commands/room_search.h"
 #include "core/main_screen.h"
 #include "screen/number_entry.h"
@@ -13,9 +14,7 @@ namespace {
 // A one-key y/N question whose answer is echoed behind it.
 std::string askNo(Editor& ed, const std::string& question) {
   showMessage(ed.console, question);
-  ed.state.answer = getAnswer(ed.console, "NY");
-  writeText(ed.console, ed.state.answer);
-  return ed.state.answer;
+  return askAndEcho(ed, "NY");
 }
 
 }  // namespace

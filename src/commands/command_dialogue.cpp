@@ -1,4 +1,4 @@
-#include "commands/room_number_prompt.h"
+#include "commands/command_dialogue.h"
 
 #include "screen/prompt_rows.h"
 
@@ -7,6 +7,17 @@ namespace tarvo {
 std::int32_t askRoomNumber(Editor& ed, Rounding rounding) {
   showPrompt(ed.console, "Enter the room number, or 0 to abort:");
   return numberEntry(readLine(ed.console, "", true), rounding);
+}
+
+std::string ask(Editor& ed, const std::string& choices) {
+  ed.state.answer = getAnswer(ed.console, choices);
+  return ed.state.answer;
+}
+
+std::string askAndEcho(Editor& ed, const std::string& choices) {
+  std::string answer = ask(ed, choices);
+  writeText(ed.console, answer);
+  return answer;
 }
 
 void refuse(Editor& ed, const std::string& message) {
