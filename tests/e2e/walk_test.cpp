@@ -1,0 +1,84 @@
+// Opening a map and walking it with the direction keys, as a user does.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace tarvo::e2e {
+namespace {
+
+const std::string Tiny =
+    "\"Tiny Inn\",2\r\n\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
+    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
+
+TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
+  TempDir dir;
+  dir.write("TINY.MAP", Tiny);
+  PtySession s;
+  s.start({"TINY"}, dir.path());
+  ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
+  EXPECT_EQ(s.rowText(1, 29, 51), "═ TINY.MAP [Tiny Inn] ═");
+  EXPECT_EQ(s.fg(1, 32), 14);
+  // The current room's double box, the North neighbour, the path and both arrows.
+  EXPECT_EQ(s.rowText(7, 14, 20), "╔══╧══╗");
+  EXPECT_EQ(s.rowText(8, 14, 20), "║# 1  ║");
+  EXPECT_EQ(s.fg(8, 15), 15);
+  EXPECT_EQ(s.rowText(2, 14, 20), "┌─────┐");
+  EXPECT_EQ(s.rowText(3, 14, 20), "│# 2  │");
+  EXPECT_EQ(s.rowText(4, 14, 20), "└──┬──┘");
+  EXPECT_EQ(s.rowText(5, 17, 18), "│^");
+  EXPECT_EQ(s.rowText(6, 17, 18), "│v");
+  for (auto [row, col] : {std::pair{3, 15}, {5, 17}, {5, 18}, {6, 18}}) {
+    EXPECT_EQ(s.fg(row, col), 2) << row << "," << col;
+  }
+  EXPECT_EQ(s.rowText(2, 13, 13), "N");
+  EXPECT_EQ(s.rowText(12, 3, 3), "D");
+  EXPECT_EQ(s.fg(12, 3), 9);
+  // The panel.
+  EXPECT_EQ(s.rowText(2, 34, 54), "Current Room [Room 1]");
+  EXPECT_EQ(s.rowText(3, 34, 51), " Front desk, lobby");
+  EXPECT_EQ(s.rowText(4, 34, 47), "North [Room 2]");
+  EXPECT_EQ(s.rowText(5, 34, 41), " Hallway");
+  EXPECT_EQ(s.fg(4, 34), 2);
+  EXPECT_EQ(s.rowText(6, 34, 40), "South  ");
+  EXPECT_EQ(s.rowText(17, 2, 21), "[G] Goto Room Number");
+  EXPECT_EQ(s.rowText(21, 2, 49), "Use Cursor Keys, PgUp and End to move to a room.");
+
+  s.sendKey("Up");
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
+  EXPECT_EQ(s.rowText(3, 34, 41), " Hallway");
+  EXPECT_EQ(s.rowText(6, 34, 47), "South [Room 1]");
+  EXPECT_EQ(s.rowText(13, 14, 20), "│# 1  │");
+  EXPECT_EQ(s.rowText(2, 14, 20), "       ");  // nothing north of the hallway
+  EXPECT_EQ(s.rowText(8, 14, 20), "║# 2  ║");
+
+  s.sendKey("Up");  // no exit north: nothing moves
+  s.sendKey("q");
+  ASSERT_TRUE(s.waitForText(23, "Are you sure you want to quit (y/N)? ")) << s.dump();
+  EXPECT_EQ(s.rowText(2, 34, 54), "Current Room [Room 2]");
+  s.sendKey("y");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(s.rowText(1, 16, 64), "Thank you for using Tarvo version 1.10, 02/03/93.");
+  EXPECT_EQ(s.cursor(), (std::pair<int, int>{7, 1}));
+  EXPECT_TRUE(s.cooked());
+  EXPECT_EQ(dir.read("TINY.MAP"), Tiny);  // quitting wrote nothing
+}
+
+TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
+  // Room 1 goes down to 2, room 2 goes up to 1: each Down key moves 1 -> 2, then PgUp back.
+  TempDir dir;
+  dir.write("STAIRS.MAP",
+            "\"Stairs\",2\r\n\"Top\",\"D\",0,0,0,0,0,2\r\n\"Bottom\",\"U\",0,0,0,0,1,0\r\n");
+  PtySession s;
+  s.start({"stairs"}, dir.path());
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  for (const char* key : {"End", "PgDn", "1", "3", "Ctrl+C", "Alt+d", "Ctrl+Z"}) {
+    s.sendKey(key);
+    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << key << "\n" << s.dump();
+    s.sendKey("PgUp");
+    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << key << "\n" << s.dump();
+  }
+  EXPECT_TRUE(s.running());
+}
+
+}  // namespace
+}  // namespace tarvo::e2e
