@@ -118,6 +118,8 @@ TEST(NumberEntry, ReadsTheNumberAtTheStart) {
       {"- 3", -3, -3},
       {"32767", 32767, 32767},
       {"-32768", -32768, -32768},
+      {"000000000000000000000000000000000000000000000012", 12, 12},
+      {"-0.00000000000000000000000000000000000000000000001", 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberEntry(c.text, Rounding::HalfEven), c.halfEven) << c.text;
