@@ -1,6 +1,7 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarvo {
 namespace {
@@ -166,54 +167,69 @@ constexpr int ScanHome = 71, ScanLeft = 75, ScanRight = 77, ScanEnd = 79, ScanIn
 
 bool isBlank(char c) { return c == ' '; }
 
-// The line being edited and where its echo starts on the screen.
+// The line being edited and where each of its characters sits on the screen.
 struct LineEditor {
+  struct Spot {
+    int row, col;
+  };
+  struct CursorState {
+    int row, col;
+    bool pendingWrap;
+  };
+
   Console& con;
   LineKind kind;
   std::string text;
   std::size_t pos = 0;
   bool inserting = false;
-  int startRow;
-  int startCol;
+  // The cell of every character echoed so far. Row 25 stays where it is when the text
+  // window scrolls, so a line that starts there is not one straight run of cells.
+  std::vector<Spot> spots;
+  CursorState afterLast;  // the cursor after the last spot, pending wrap included
   std::size_t shown = 0;  // characters of the previous echo, so shorter lines blank the rest
 
-  LineEditor(Console& c, LineKind k) : con(c), kind(k) {
-    // The echo starts where the next character would go.
-    startRow = cursorRow(con);
-    startCol = cursorColumn(con);
-    if (con.pendingWrap && con.row >= TextWindowLastRow) {
-      // The first character will scroll the window; its start then sits on row 24.
-      startRow = TextWindowLastRow + 1;
-    }
+  LineEditor(Console& c, LineKind k) : con(c), kind(k), afterLast{c.row, c.col, c.pendingWrap} {}
+
+  void restore(CursorState s) {
+    con.row = s.row;
+    con.col = s.col;
+    con.pendingWrap = s.pendingWrap;
   }
 
+  void put(std::size_t index, char ch) {
+    if (index < spots.size()) {
+      const Spot& s = spots[index];
+      if (s.row < 1) return;  // scrolled off the top
+      setCursor(con, s.row, s.col);
+      putChar(con, static_cast<std::uint8_t>(ch));
+      return;
+    }
+    // A new cell: it follows the writing rules from where the echo last ended.
+    restore(afterLast);
+    long before = con.scrolls;
+    putChar(con, static_cast<std::uint8_t>(ch));
+    if (con.scrolls != before) {
+      for (Spot& s : spots) {
+        if (s.row <= TextWindowLastRow) --s.row;
+      }
+    }
+    spots.push_back({con.row, con.pendingWrap ? ScreenColumns : con.col - 1});
+    afterLast = {con.row, con.col, con.pendingWrap};
+  }
+
+  // The cursor where character index goes next, as the writing rules would leave it.
   void placeAt(std::size_t index) {
-    if (startRow > TextWindowLastRow && index == 0) {
-      // Still in the pending wrap of the last window row: the first character scrolls.
-      setCursor(con, TextWindowLastRow, ScreenColumns);
-      con.pendingWrap = true;
-      return;
+    if (index >= spots.size()) return restore(afterLast);
+    if (index > 0 && spots[index - 1].col == ScreenColumns) {
+      const Spot& s = spots[index - 1];
+      return restore({std::max(s.row, 1), ScreenColumns, true});
     }
-    long offset = static_cast<long>(startCol - 1) + static_cast<long>(index);
-    long r = startRow + offset / ScreenColumns;
-    int c = static_cast<int>(offset % ScreenColumns) + 1;
-    if (index > 0 && c == 1) {
-      // Right after a character in column 80: the pending wrap of that row.
-      setCursor(con, static_cast<int>(r - 1), ScreenColumns);
-      con.pendingWrap = true;
-      if (r - 1 < 1) setCursor(con, 1, 1);
-      return;
-    }
-    setCursor(con, static_cast<int>(std::clamp(r, 1L, static_cast<long>(ScreenRows))), c);
+    setCursor(con, spots[index].row, spots[index].col);
   }
 
   void echo() {
-    placeAt(0);
-    long before = con.scrolls;
-    std::string out = text;
-    if (shown > text.size()) out.append(shown - text.size(), ' ');
-    writeUnfitted(con, out);
-    startRow -= static_cast<int>(con.scrolls - before);
+    std::size_t length = std::max(text.size(), shown);
+    for (std::size_t i = 0; i < length; ++i) put(i, i < text.size() ? text[i] : ' ');
     shown = text.size();
     placeAt(pos);
   }

@@ -42,13 +42,13 @@ double readValue(const std::string& text) {
     ++i;
     skip();
   }
-  std::string digits;  // kept as text so the fraction is exact enough for halves
+  std::string digits;  // all of them, so leading zeros and tiny fractions keep their weight
   bool point = false;
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (skippable(c)) continue;
     if (c >= '0' && c <= '9') {
-      if (digits.size() < 40) digits += c;
+      digits += c;
     } else if (c == '.' && !point) {
       point = true;
       digits += c;

@@ -89,10 +89,13 @@ std::string upperCase(std::string text) {
 
 void writeCentred(Console& con, int row, const std::string& text, bool pad, bool lineEnd) {
   std::string shown = pad ? " " + text + " " : text;
+  // A text too long for the row would wrap into the rows below; cut it so that it runs
+  // from column 2 to 78 and leaves the frame at both ends of the row alone.
+  if (shown.size() > 78) shown.resize(77);
   if (row == 0) row = cursorRow(con);
   // 40 - L/2, a half going to the even neighbour.
   double start = std::nearbyint(40.0 - static_cast<double>(shown.size()) / 2.0);
-  setCursor(con, row, static_cast<int>(std::max(start, 1.0)));
+  setCursor(con, row, static_cast<int>(start));
   writeText(con, shown);
   if (lineEnd) writeLine(con, "");
 }

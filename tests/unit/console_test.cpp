@@ -258,5 +258,121 @@ TEST(ReadLine, LongLineOnRow24ScrollsAndKeepsEditing) {
   EXPECT_EQ(charAt(t.con(), 24, 1), static_cast<std::uint8_t>('a' + 79 % 26));
 }
 
+// Marks every row so a test can see which rows moved.
+void labelRows(TestEditor& t) {
+  for (int r = 1; r <= 25; ++r) {
+    setCursor(t.con(), r, 1);
+    writeText(t.con(), "r" + std::to_string(r));
+  }
+}
+
+std::string alphabet(std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+TEST(ReadLine, LineOnRow25KeepsItsStartThere) {
+  TestEditor t;
+  labelRows(t);
+  t.type(alphabet(100));
+  t.key(Home);
+  t.key("Z");
+  t.key(Enter);
+  setCursor(t.con(), 25, 2);
+  std::string line = readLine(t.con(), "", true);
+  EXPECT_EQ(line, "Z" + alphabet(100).substr(1));
+  // Row 25 keeps the first 79 characters; the rest went to row 24 with one scroll,
+  // however often the line was echoed again.
+  EXPECT_EQ(t.row(25), "r" + line.substr(0, 79));
+  EXPECT_EQ(t.row(24, 1, 22), line.substr(79) + " ");
+  EXPECT_EQ(t.row(23, 1, 3), "r24");
+  EXPECT_EQ(t.con().scrolls, 1);
+  EXPECT_EQ(cursorRow(t.con()), 24);
+  EXPECT_EQ(cursorColumn(t.con()), 22);
+}
+
+TEST(ReadLine, FullLinesOnRows24And25) {
+  for (int row : {24, 25}) {
+    SCOPED_TRACE(row);
+    TestEditor t;
+    labelRows(t);
+    t.type(alphabet(260));
+    t.key(Backspace);
+    t.key(Enter);
+    setCursor(t.con(), row, 2);
+    std::string line = readLine(t.con(), "", false);
+    ASSERT_EQ(line, alphabet(254));
+    EXPECT_EQ(t.device.beeps, 5);
+    // 79 + 80 + 80 + 15 characters, then the line end scrolls once more.
+    int first = row == 25 ? 25 : 20;
+    int next = 21;
+    EXPECT_EQ(t.row(first, 2), line.substr(0, 79));
+    EXPECT_EQ(t.row(next), line.substr(79, 80));
+    EXPECT_EQ(t.row(next + 1), line.substr(159, 80));
+    EXPECT_EQ(t.row(next + 2), line.substr(239) + std::string(65, ' '));
+    EXPECT_EQ(t.row(24), std::string(80, ' '));
+    EXPECT_EQ(cursorRow(t.con()), 24);
+    EXPECT_EQ(cursorColumn(t.con()), 1);
+  }
+}
+
+TEST(ReadLine, StartingInThePendingWrap) {
+  // Enter at once: the line end moves one row, as from any pending wrap.
+  TestEditor t({Enter});
+  setCursor(t.con(), 10, 80);
+  writeText(t.con(), "x");
+  EXPECT_EQ(readLine(t.con(), "", false), "");
+  EXPECT_EQ(cursorRow(t.con()), 11);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+
+  // Staying on the line leaves the pending wrap of row 25 itself.
+  TestEditor stay({Enter});
+  setCursor(stay.con(), 25, 80);
+  writeText(stay.con(), "x");
+  readLine(stay.con(), "", true);
+  setCursorColumn(stay.con(), 5);
+  EXPECT_EQ(cursorRow(stay.con()), 25);
+
+  // Typed text starts on the next row, here row 24 after one scroll.
+  TestEditor typed({"a", "b", Enter});
+  labelRows(typed);
+  setCursor(typed.con(), 24, 80);
+  writeText(typed.con(), "x");
+  EXPECT_EQ(readLine(typed.con(), "", true), "ab");
+  EXPECT_EQ(typed.row(24, 1, 3), "ab ");
+  EXPECT_EQ(typed.row(23, 80, 80), "x");
+  EXPECT_EQ(typed.row(25, 1, 3), "r25");
+  EXPECT_EQ(typed.con().scrolls, 1);
+}
+
+TEST(ReadLine, LineEndingInColumn80OfRow25) {
+  TestEditor t;
+  labelRows(t);
+  t.type("abc");
+  t.key(Enter);
+  setCursor(t.con(), 25, 78);
+  EXPECT_EQ(readLine(t.con(), "", false), "abc");
+  EXPECT_EQ(t.row(25, 78), "abc");
+  EXPECT_EQ(t.con().scrolls, 1);  // one line end from the pending wrap
+  EXPECT_EQ(t.row(23, 1, 3), "r24");
+  EXPECT_EQ(cursorRow(t.con()), 24);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+}
+
+TEST(ReadLine, ShorterLineAcrossRowsEndsInThePendingWrap) {
+  // 81 characters from column 1, then one removed: the last one is in column 80, so the
+  // line end after Enter goes to the next row only.
+  TestEditor t;
+  t.type(alphabet(81));
+  t.key(Backspace);
+  t.key(Enter);
+  setCursor(t.con(), 5, 1);
+  EXPECT_EQ(readLine(t.con(), "", false), alphabet(80));
+  EXPECT_EQ(t.row(6, 1, 1), " ");
+  EXPECT_EQ(cursorRow(t.con()), 6);
+  EXPECT_EQ(cursorColumn(t.con()), 1);
+}
+
 }  // namespace
 }  // namespace tarvo

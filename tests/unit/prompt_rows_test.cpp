@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/frame_drawing.h"
 #include "screen/number_entry.h"
 #include "test_editor.h"
 
@@ -103,6 +104,28 @@ TEST(PromptRows, WriteCentredStartColumns) {
   EXPECT_EQ(cursorColumn(t.con()), 1);
 }
 
+TEST(PromptRows, WriteCentredOfAnOverlongTextStaysOnItsRow) {
+  for (int row : {1, 24, 25}) {
+    SCOPED_TRACE(row);
+    TestEditor t;
+    setColour(t.con(), 11);
+    drawBox(t.con(), 1, 1, 25, 80, 2);
+    writeCentred(t.con(), row, std::string(300, 'x'), true, false);
+    EXPECT_EQ(t.row(row, 2, 78), " " + std::string(76, 'x'));
+    EXPECT_EQ(t.row(row, 79, 79), row == 1 || row == 25 ? "\xCD" : " ");
+    EXPECT_EQ(charAt(t.con(), row, 1), row == 1 ? 201 : row == 25 ? 200 : 186);
+    EXPECT_EQ(charAt(t.con(), row, 80), row == 1 ? 187 : row == 25 ? 188 : 186);
+    EXPECT_EQ(t.con().scrolls, 0);
+    EXPECT_EQ(charAt(t.con(), row == 1 ? 2 : row - 1, 40), ' ');  // nothing wrapped
+  }
+  TestEditor empty;
+  setCursor(empty.con(), 5, 70);
+  writeCentred(empty.con(), 0, "", false, true);
+  EXPECT_EQ(empty.row(5), std::string(80, ' '));
+  EXPECT_EQ(cursorRow(empty.con()), 6);
+  EXPECT_EQ(cursorColumn(empty.con()), 1);
+}
+
 TEST(NumberEntry, ReadsTheNumberAtTheStart) {
   struct Case {
     const char* text;
@@ -130,6 +153,8 @@ TEST(NumberEntry, ReadsTheNumberAtTheStart) {
       {"- 3", -3, -3},
       {"32767", 32767, 32767},
       {"-32768", -32768, -32768},
+      {"000000000000000000000000000000000000000000000012", 12, 12},
+      {"-0.00000000000000000000000000000000000000000000001", 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberEntry(c.text, Rounding::HalfEven), c.halfEven) << c.text;
