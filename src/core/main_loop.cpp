@@ -50,7 +50,7 @@ std::string directionOf(const std::string& key) {
 
 void move(Editor& ed) {
   int here = ed.state.currentRoom;
-  if (ed.directionLetter.empty() || here <= 0) return;
+  if (ed.directionLetter.empty() || !isRoomNumber(here)) return;
   if (ed.rooms.exits[here].find(ed.directionLetter[0]) == std::string::npos) return;
   int there = ed.rooms.links[here][directionIndex(ed.directionLetter)];
   // A link a damaged file brought in that names no room is never followed.
