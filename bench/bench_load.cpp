@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "core/main_screen.h"
 #include "screen/scripted_device.h"
 #include "storage/file_layer.h"
 #include "storage/load_map.h"
@@ -62,6 +63,28 @@ void BM_LoadFullMap(benchmark::State& state) {
   unlink(path.c_str());
 }
 BENCHMARK(BM_LoadFullMap)->Unit(benchmark::kMicrosecond);
+
+// Drawing the room view of a room with all six neighbours, on the main frame.
+void BM_DrawFullRoomView(benchmark::State& state) {
+  auto ed = std::make_unique<Editor>();
+  ed->state.roomCount = MaxRooms;
+  for (int r = 1; r <= MaxRooms; ++r) {
+    ed->rooms.description[r] = "Room " + std::to_string(r) + ", a corridor with doors";
+    for (int d = 1; d <= 6; ++d)
+      ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
+    rebuildExits(ed->rooms, r);
+  }
+  ScriptedDevice dev;
+  ed->console.device = &dev;
+  drawMainFrame(*ed);
+  int room = 1;
+  for (auto _ : state) {
+    showRoomView(*ed, room);
+    room = room % MaxRooms + 1;
+    benchmark::DoNotOptimize(ed->console.cells[7][14]);
+  }
+}
+BENCHMARK(BM_DrawFullRoomView)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadHugeDamagedFile(benchmark::State& state) {
   const off_t size = 1LL << 30;
