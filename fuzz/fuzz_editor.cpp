@@ -1,5 +1,6 @@
 // The whole editor driven by any keys on a small map: no crash, no hang, and after every pass
 // of the main loop the room table is consistent. Files it saves stay in a private folder.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,17 @@ void enterPrivateFolder() {
   done = true;
 }
 
+// Each run starts from the map alone; whatever the last run saved goes.
+void emptyFolder() {
+  DIR* dir = opendir(".");
+  if (!dir) std::abort();
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") unlink(name.c_str());
+  }
+  closedir(dir);
+}
+
 void writeMap() {
   FILE* f = std::fopen("FUZZ.MAP", "wb");
   if (!f) std::abort();
@@ -51,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == '/') return 0;
   }
   enterPrivateFolder();
+  emptyFolder();
   writeMap();
 
   // 0xE0 and a byte is an extended key with that scan code; any other byte is itself.
