@@ -220,6 +220,18 @@ TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
   EXPECT_EQ(folderNames("real"), (std::vector<std::string>{"tiny.map"}));
 }
 
+// The temporary file beside the target must not need a longer name than the target.
+TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
+  loadTiny();
+  edit();
+  const std::string base(251, 'L');
+  EXPECT_TRUE(save(SaveVariant::Save, {std::string(251, 'l'), "\r", "x"}));
+  EXPECT_EQ(ed().state.mapName, base + ".MAP");
+  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes(base + ".BAK"), TinyMap);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
+}
+
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
   writeBytes("tiny.map", TinyMap);
   loadMap(ed(), "TINY.MAP", false);
