@@ -147,7 +147,8 @@ TextFile memoryFile(std::string bytes) {
 bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode) {
   file = TextFile{};
   file.path = resolvePath(name);
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK a pipe given as a name would wait for its other end for ever.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -158,6 +159,9 @@ bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode
     fd = ::open(file.path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return failErrno(ed);
+  // Once open, reads and writes wait as usual; a pipe with no writer reads as its end.
+  int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   if (mode == OpenMode::Read) {
     // A folder opens for reading on POSIX; here it must fail now, not at the first read.
     struct stat st;

@@ -12,6 +12,9 @@ namespace tarvo {
 namespace {
 
 constexpr int MaxLinkHops = 40;
+// The longest name a folder entry may have; the temporary name must fit too.
+constexpr std::size_t MaxLeafLength = NAME_MAX;
+const std::string TempSuffix = ".XXXXXX";
 
 bool fail(Editor& ed, int errnoValue) {
   ed.failure.errorFlag = true;
@@ -130,7 +133,9 @@ bool writeFileSafely(Editor& ed, const std::string& name, const FileWriter& writ
 
   std::string folder = folderOf(path);
   TextFile temp;
-  temp.path = folder + "/." + leafOf(path) + ".XXXXXX";
+  // "." + leaf + suffix must stay a legal name even for a leaf of the longest length.
+  std::string leaf = leafOf(path).substr(0, MaxLeafLength - 1 - TempSuffix.size());
+  temp.path = folder + "/." + leaf + TempSuffix;
   temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
   if (temp.fd < 0) {
     if (errno == EACCES || errno == EPERM) return writeInPlace(ed, path, writer);

@@ -1,9 +1,12 @@
 #include "storage/save_map.h"
 
+#include <sys/stat.h>
+
 #include "core/main_screen.h"
 #include "core/startup.h"
 #include "screen/prompt_rows.h"
 #include "storage/copy_file.h"
+#include "storage/file_layer.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
 
@@ -58,6 +61,13 @@ std::string askAndEcho(Editor& ed, const std::string& question, const std::strin
   return ed.state.answer;
 }
 
+// A backup that is not there yet is a new file in its folder: a folder that takes no new
+// file is the user's to fix, like a target there. One that exists is Copyfile's to replace.
+bool canMakeBackup(Editor& ed, const std::string& backup) {
+  struct stat st;
+  return ::stat(resolvePath(backup).c_str(), &st) == 0 || canWriteTarget(ed, backup);
+}
+
 }  // namespace
 
 bool saveMap(Editor& ed, SaveVariant variant) {
@@ -71,11 +81,12 @@ bool saveMap(Editor& ed, SaveVariant variant) {
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   ed.failure.errorFlag = false;
-  if (!canWriteTarget(ed, target)) {
+  bool makesBackup = !ed.state.newMapFlag;
+  if (!canWriteTarget(ed, target) || (makesBackup && !canMakeBackup(ed, backupName(target)))) {
     refuse(ed, "Unable to open " + target + " for writing. Press any key.");
     return false;
   }
-  if (!ed.state.newMapFlag) Copyfile(ed, ed.state.mapName, backupName(target));
+  if (makesBackup) Copyfile(ed, ed.state.mapName, backupName(target));
 
   ed.failure.errorFlag = false;
   if (!writeFileSafely(ed, target, [&](TextFile& file) { return writeMapFile(ed, file); })) {

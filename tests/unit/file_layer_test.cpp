@@ -95,6 +95,24 @@ TEST_F(FileLayer, OpenFailuresGiveTheirNumbers) {
   }
 }
 
+// A pipe given as a map or log name: nobody at its other end, and no waiting for one.
+TEST_F(FileLayer, APipeNeverWaitsForItsOtherEnd) {
+  const std::string pipe = dir + "/PIPE.MAP";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  alarm(10);  // the old way hung here
+  TextFile f;
+  ASSERT_TRUE(openFile(ed, f, pipe, OpenMode::Read));
+  EXPECT_TRUE(fileAtEnd(ed, f));
+  EXPECT_FALSE(ed.failure.errorFlag);
+  EXPECT_TRUE(closeFile(ed, f));
+  for (OpenMode mode : {OpenMode::Write, OpenMode::Append}) {
+    ed.failure = {};
+    EXPECT_FALSE(openFile(ed, f, pipe, mode));
+    EXPECT_EQ(ed.failure.errorNumber, 68);
+  }
+  alarm(0);
+}
+
 TEST_F(FileLayer, ReadsLinesWithEveryLineEnd) {
   std::string path = put("lines", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
   TextFile f;

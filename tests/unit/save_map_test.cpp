@@ -171,6 +171,61 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
   }
 }
 
+// A folder that takes no new file, holding a map file that may be written: the map is
+// rewritten in place, but a backup that would have to be created there is refused up front.
+TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
+  struct Case {
+    const char* what;
+    bool newMap;
+    bool backupThere;
+    bool written;
+  } cases[] = {{"backup to create", false, false, false},
+               {"no backup for a new map", true, false, true},
+               {"backup already there", false, true, true}};
+  chmod(".", 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mkdir("ro", 0777);
+    writeBytes("ro/TINY.MAP", TinyMap);
+    chmod("ro/TINY.MAP", 0666);
+    if (c.backupThere) {
+      writeBytes("ro/TINY.BAK", "older");
+      chmod("ro/TINY.BAK", 0666);
+    }
+    ed().state.changedFlag = false;
+    loadMap(ed(), "ro/TINY.MAP", false);
+    edit();
+    ed().state.newMapFlag = c.newMap;
+    chmod("ro", 0555);
+    // The superuser may write any folder; the test needs someone who may not.
+    // Real and effective ids both, for access() looks at the real one.
+    const bool root = getuid() == 0;
+    if (root && setresuid(65534, 65534, 0) != 0) {
+      GTEST_SKIP() << "cannot drop privileges";
+    }
+    bool written = false;
+    bool ended = drive([&] { written = saveMap(ed(), SaveVariant::Save); }, {"\r", "x"});
+    if (root) {
+      ASSERT_EQ(setresuid(0, 0, 0), 0);
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(ed().state.changedFlag, !c.written);
+    if (c.written) {
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(ed()));
+      if (c.backupThere) {
+        EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
+      }
+    } else {
+      EXPECT_TRUE(showed(23, "Unable to open ro/TINY.MAP for writing. Press any key."));
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), TinyMap);
+      EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"TINY.MAP"});
+    }
+    chmod("ro", 0777);
+    std::filesystem::remove_all("ro");
+  }
+}
+
 TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
   // Writes 1-3 copy TINY.MAP to the backup; the map itself is written from write 4 on.
   for (int failAt : {4, 5, 6}) {
@@ -218,6 +273,18 @@ TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
   ASSERT_EQ(stat("real/tiny.map", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(folderNames("real"), (std::vector<std::string>{"tiny.map"}));
+}
+
+// The temporary file beside the target must not need a longer name than the target.
+TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
+  loadTiny();
+  edit();
+  const std::string base(251, 'L');
+  EXPECT_TRUE(save(SaveVariant::Save, {std::string(251, 'l'), "\r", "x"}));
+  EXPECT_EQ(ed().state.mapName, base + ".MAP");
+  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes(base + ".BAK"), TinyMap);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
 }
 
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
