@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     ed->console.device = &term;
     tarvo::runTarvo(*ed, tail);
   } catch (const tarvo::ProgramEnd& end) {
+    // The map is settled now: a hangup while the last screen goes out writes no rescue file.
+    term.onHangup = nullptr;
     term.present(ed->console);
     term.restore();
     return end.status;

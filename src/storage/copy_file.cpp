@@ -31,8 +31,12 @@ void closeOrEnd(Editor& ed, TextFile& file) {
 
 }  // namespace
 
+// The rule looks at the file's own name only: a dot in a folder such as ../MAPS must not send
+// the backup of ../MAPS/TOWN.MAP to .BAK in the working folder.
 std::string backupName(const std::string& name) {
-  std::size_t dot = name.find('.');
+  std::size_t start = name.rfind('/');
+  start = start == std::string::npos ? 0 : start + 1;
+  std::size_t dot = name.find('.', start);
   if (dot == std::string::npos) return name + ".BAK";
   return name.substr(0, dot + 1) + "BAK";
 }

@@ -38,7 +38,10 @@ TEST(BackupName, UpToTheFirstDotThenBak) {
                {"MY.MAP.OLD", "MY.BAK"},
                {"CASTLE.", "CASTLE.BAK"},
                {"TOWN.TXT", "TOWN.BAK"},
-               {"MAPS/TOWN.MAP", "MAPS/TOWN.BAK"}};
+               {"MAPS/TOWN.MAP", "MAPS/TOWN.BAK"},
+               {"../MAPS/TOWN.MAP", "../MAPS/TOWN.BAK"},
+               {"PROJ.V2/CASTLE.MAP", "PROJ.V2/CASTLE.BAK"},
+               {"../MAPS/TOWN", "../MAPS/TOWN.BAK"}};
   for (const Case& c : cases) EXPECT_EQ(backupName(c.name), c.backup) << c.name;
 }
 
