@@ -13,8 +13,9 @@ const char* const DescriptionQuestion =
     "Enter new Description for the current Room, or just Enter to keep the same:";
 
 void openTiny(PtySession& s, const TempDir& dir) {
-  dir.write("TINY.MAP", mapText("Tiny Inn", 2, {{1, {"Front desk", {2, 0, 0, 0, 0, 0}}},
-                                                {2, {"Hallway", {0, 1, 0, 0, 0, 0}}}}));
+  dir.write("TINY.MAP", mapText("Tiny Inn", 2,
+                                {{1, {"Front desk", {2, 0, 0, 0, 0, 0}}},
+                                 {2, {"Hallway", {0, 1, 0, 0, 0, 0}}}}));
   openMap(s, dir, "tiny");
 }
 
@@ -41,6 +42,62 @@ TEST(Paste, PauseInsideThePasteKeepsItWhole) {
   EXPECT_NE(s.rowText(3).find("Quiet lounge "), std::string::npos) << s.dump();
   EXPECT_EQ(s.screenText().find("1~"), std::string::npos) << s.dump();
 }
+
+bool showsHelp(PtySession& s) { return s.waitForText(24, "Press any key."); }
+
+// Signals that would end the program unseen give the terminal back first, then end it the way
+// the signal says.
+class FatalSignal : public testing::TestWithParam<int> {};
+
+TEST_P(FatalSignal, RestoresTheTerminalAndDiesOfTheSignal) {
+  TempDir dir;
+  PtySession s;
+  s.start({}, dir.path());
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.signal(GetParam());
+  EXPECT_EQ(s.waitExit(), 128 + GetParam()) << s.dump();
+  EXPECT_TRUE(s.cooked());
+  EXPECT_NE(s.output().rfind("\x1b[?7h"), std::string::npos) << "autowrap back on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, testing::Values(SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU));
+
+TEST(Signal, BrokenPipeIsNoReasonToDie) {
+  TempDir dir;
+  PtySession s;
+  s.start({}, dir.path());
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.signal(SIGPIPE);
+  s.sendKey("x");
+  ASSERT_TRUE(s.waitForText(1, "Thank you for using Tarvo")) << s.dump();
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// A stop from outside hands the terminal back before stopping and takes it again after: raw
+// mode and the whole screen. (Here the kernel discards the stop itself: the test's process
+// group has no shell.)
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  s.clearOutput();
+  s.signal(GetParam());
+  ASSERT_TRUE(s.waitFor([&] {
+    const std::string& out = s.output();
+    std::size_t restored = out.find("\x1b[?2004l\x1b[?7h\x1b[?25h");
+    return restored != std::string::npos && out.find("\x1b[2J", restored) != std::string::npos;
+  })) << "restored, then repainted";
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  EXPECT_NE(s.rowText(3).find("Front desk"), std::string::npos) << s.dump();
+  termios raw = s.mode();
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+  s.sendKey("Up");
+  EXPECT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU));
 
 }  // namespace
 }  // namespace tarvo::e2e
