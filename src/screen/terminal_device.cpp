@@ -172,7 +172,8 @@ void TerminalDevice::start() {
 void TerminalDevice::restore() {
   if (!started_) return;
   started_ = false;
-  writeAll(RestoreBytes);
+  writeAll(beepPending_ ? std::string("\a") + RestoreBytes : std::string(RestoreBytes));
+  beepPending_ = false;
   tcsetattr(in_, TCSANOW, &slot.saved);
   slot.active = 0;
   for (int sig : EndSignals) handle(sig, SIG_DFL, 0);
@@ -192,10 +193,14 @@ void TerminalDevice::present(const Console& console) {
   serviceSignals();
   if (!fits()) {
     showNotice();
+    if (beepPending_) writeAll("\a");
+    beepPending_ = false;
     return;
   }
   noticeShown_ = false;
   std::string bytes = writer_.update(latest_);
+  if (beepPending_) bytes += '\a';
+  beepPending_ = false;
   if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -211,6 +216,11 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
       }
     }
     if (!wait || queue.size() > before || !started_) return;
+    // A typed character dropped while waiting brings no frame to ring with.
+    if (beepPending_) {
+      beepPending_ = false;
+      writeAll("\a");
+    }
 
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
@@ -220,7 +230,8 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
   }
 }
 
-void TerminalDevice::beep() { writeAll("\a"); }
+// Rings with the next frame: a paste far past a line's limit rings once, not once a key.
+void TerminalDevice::beep() { beepPending_ = true; }
 
 void TerminalDevice::serviceSignals() {
   if (!started_) return;

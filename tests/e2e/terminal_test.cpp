@@ -99,5 +99,37 @@ TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU));
 
+// A paste far longer than a line may be: the line keeps its 255 characters, the rest is
+// refused with one beep, not one per character, and the keys after the paste still count.
+TEST(Paste, FarPastTheLimitRingsOnceAndKeepsTheLine) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  startDescription(s);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += static_cast<char>('a' + i % 26);
+  int before = s.bells();
+  s.send("\x1b[200~" + text + "\x1b[201~");
+  ASSERT_TRUE(s.waitFor([&] { return s.bells() > before; })) << s.dump();
+  // The echo of so long a line scrolls the screen; the save prompt shows the line was taken.
+  s.sendKey("Enter");
+  s.sendKey("s");
+  ASSERT_TRUE(s.waitForText(23, "Enter name of Map, Q to abort, or Enter for")) << s.dump();
+  EXPECT_EQ(s.bells(), before + 1);
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  EXPECT_EQ(fileLine(dir.read("TINY.MAP"), 2), "\"" + text.substr(0, 255) + "\",\"N\",2,0,0,0,0,0");
+}
+
+// A typed character the screen cannot show rings even though no frame follows it.
+TEST(Typing, UnknownCharacterRingsAtOnce) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  int before = s.bells();
+  s.send("\xe2\x82\xac");  // the euro sign
+  EXPECT_TRUE(s.waitFor([&] { return s.bells() == before + 1; })) << s.dump();
+}
+
 }  // namespace
 }  // namespace tarvo::e2e
