@@ -160,9 +160,14 @@ int KeyDecoder::feed(const char* data, std::size_t size, std::deque<std::string>
   return dropped_;
 }
 
-bool KeyDecoder::pending() const { return state_ != State::Ground || utf8Left_ > 0; }
+bool KeyDecoder::pending() const {
+  // A paste lasts until its end marker, however long the terminal pauses inside it.
+  if (state_ == State::Paste || state_ == State::PasteEsc) return false;
+  return state_ != State::Ground || utf8Left_ > 0;
+}
 
 void KeyDecoder::timeout(std::deque<std::string>& keys) {
+  if (!pending()) return;
   switch (state_) {
     case State::Esc: keys.push_back(ch(EscByte)); break;
     // Alt+O and Alt+P begin longer sequences too; only the quiet after them tells them apart.

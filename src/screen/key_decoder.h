@@ -16,11 +16,12 @@ class KeyDecoder {
   // calls decodes exactly as if it came in one call. Returns the number of typed characters
   // dropped because code page 437 has no form of them (the caller beeps).
   int feed(const char* data, std::size_t size, std::deque<std::string>& keys);
-  // True while an incomplete sequence (a lone Esc, a partial CSI, a partial UTF-8 char) waits.
+  // True while an incomplete sequence (a lone Esc, a partial CSI, a partial UTF-8 char) waits
+  // for the timeout. Inside a bracketed paste nothing times out: only the end marker ends it.
   bool pending() const;
   // Called when EscTimeoutMs passed with pending() true and no new byte: a lone Esc becomes the
   // Esc key (27); Esc + letter already arrived is handled in feed; any other partial sequence
-  // is dropped whole.
+  // is dropped whole. Does nothing when pending() is false.
   void timeout(std::deque<std::string>& keys);
 
  private:

@@ -25,7 +25,12 @@ constexpr char RestoreBytes[] = "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h"
 constexpr std::size_t MaxPendingKeys = 65536;
 
 constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default ends the process: the terminal is given back first.
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,    SIGILL,  SIGQUIT,
+                                SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR};
+// Job control from outside (the keyboard sends no such signal in raw mode).
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // What a signal handler may reach: it can neither see the device nor call anything that is
 // not async-signal-safe, so this is the one piece of state outside the Editor.
@@ -83,6 +88,28 @@ void handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
+// Stopped, the program must not leave the shell a raw terminal without autowrap: give it back,
+// stop, and have the main flow take it again (raw mode, full repaint) on the way on.
+extern "C" void onStop(int sig) {
+  int saved = errno;
+  // In the background the terminal belongs to someone else: leave it alone.
+  if (slot.active && tcgetpgrp(slot.inFd) == getpgrp()) {
+    [[maybe_unused]] ssize_t n = write(slot.outFd, RestoreBytes, sizeof RestoreBytes - 1);
+    tcsetattr(slot.inFd, TCSANOW, &slot.saved);
+  }
+  handle(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  // Stops here; returns at once when the kernel discards the stop (an orphaned process group).
+  raise(sig);
+  handle(sig, onStop, SA_RESTART);
+  slot.continued = 1;
+  wake();
+  errno = saved;
+}
+
 termios rawFrom(termios t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP |
                                       INPCK | PARMRK);
@@ -130,6 +157,9 @@ void TerminalDevice::start() {
 
   for (int sig : EndSignals) handle(sig, onEndSignal, SA_RESTART);
   for (int sig : CrashSignals) handle(sig, onCrash, SA_RESETHAND | SA_NODEFER);
+  for (int sig : StopSignals) handle(sig, onStop, SA_RESTART);
+  // Only the terminal is written to; a closed one shows up as a failed write, not a death.
+  handle(SIGPIPE, SIG_IGN, 0);
   handle(SIGWINCH, onResize, SA_RESTART);
   handle(SIGCONT, onContinue, SA_RESTART);
 
@@ -142,11 +172,14 @@ void TerminalDevice::start() {
 void TerminalDevice::restore() {
   if (!started_) return;
   started_ = false;
-  writeAll(RestoreBytes);
+  writeAll(beepPending_ ? std::string("\a") + RestoreBytes : std::string(RestoreBytes));
+  beepPending_ = false;
   tcsetattr(in_, TCSANOW, &slot.saved);
   slot.active = 0;
   for (int sig : EndSignals) handle(sig, SIG_DFL, 0);
   for (int sig : CrashSignals) handle(sig, SIG_DFL, 0);
+  for (int sig : StopSignals) handle(sig, SIG_DFL, 0);
+  handle(SIGPIPE, SIG_DFL, 0);
   handle(SIGWINCH, SIG_DFL, 0);
   handle(SIGCONT, SIG_DFL, 0);
   close(slot.wakeRead);
@@ -160,10 +193,14 @@ void TerminalDevice::present(const Console& console) {
   serviceSignals();
   if (!fits()) {
     showNotice();
+    if (beepPending_) writeAll("\a");
+    beepPending_ = false;
     return;
   }
   noticeShown_ = false;
   std::string bytes = writer_.update(latest_);
+  if (beepPending_) bytes += '\a';
+  beepPending_ = false;
   if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -179,6 +216,11 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
       }
     }
     if (!wait || queue.size() > before || !started_) return;
+    // A typed character dropped while waiting brings no frame to ring with.
+    if (beepPending_) {
+      beepPending_ = false;
+      writeAll("\a");
+    }
 
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
@@ -188,7 +230,8 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
   }
 }
 
-void TerminalDevice::beep() { writeAll("\a"); }
+// Rings with the next frame: a paste far past a line's limit rings once, not once a key.
+void TerminalDevice::beep() { beepPending_ = true; }
 
 void TerminalDevice::serviceSignals() {
   if (!started_) return;

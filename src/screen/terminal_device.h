@@ -51,6 +51,7 @@ class TerminalDevice : public Device {
   bool framePresented_ = false;
   bool noticeShown_ = false;
   bool hangingUp_ = false;
+  bool beepPending_ = false;
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;

@@ -272,8 +272,6 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
       {"\033]11;rgb", {}},
       {"\033[M!", {}},
       {"\xc3", {}},
-      {"\033[200~ab", {"a", "b"}},
-      {"\033[200~a\033[20", {"a"}},
   };
   for (const T& t : table) {
     SCOPED_TRACE(t.bytes);
@@ -289,6 +287,21 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
     k.feed("\033[Ax", 4, q);
     EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{E(72), "x"}));
   }
+}
+
+// A terminal may pause anywhere in a long paste, even inside the end marker: the rest is
+// still pasted text, never commands.
+TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
+  KeyDecoder d;
+  std::deque<std::string> q;
+  for (std::string piece : {"\033[200~ab", "\033", "[20", "1~x\033[A"}) {
+    d.feed(piece.data(), piece.size(), q);
+    if (piece != "1~x\033[A") {
+      EXPECT_FALSE(d.pending()) << piece;
+    }
+    d.timeout(q);
+  }
+  EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{"a", "b", "x", E(72)}));
 }
 
 TEST(KeyDecoder, LargePasteStreamsThrough) {

@@ -1,0 +1,135 @@
+// The real terminal under stress: pastes, stray bytes, signals and a terminal that goes away.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "harness.h"
+#include "map_text.h"
+
+namespace tarvo::e2e {
+namespace {
+
+const char* const DescriptionQuestion =
+    "Enter new Description for the current Room, or just Enter to keep the same:";
+
+void openTiny(PtySession& s, const TempDir& dir) {
+  dir.write("TINY.MAP", mapText("Tiny Inn", 2,
+                                {{1, {"Front desk", {2, 0, 0, 0, 0, 0}}},
+                                 {2, {"Hallway", {0, 1, 0, 0, 0, 0}}}}));
+  openMap(s, dir, "tiny");
+}
+
+void startDescription(PtySession& s) {
+  s.sendKey("e");
+  ASSERT_TRUE(s.waitForText(23, DescriptionQuestion)) << s.dump();
+}
+
+// The terminal pauses in the middle of a paste, even inside its end marker: what follows is
+// still pasted text, not keys of their own.
+TEST(Paste, PauseInsideThePasteKeepsItWhole) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  startDescription(s);
+  s.send("\x1b[200~Quiet");
+  ASSERT_TRUE(s.waitForText(24, "Quiet")) << s.dump();
+  s.send(" lounge\x1b[20");
+  ASSERT_TRUE(s.waitForText(24, "Quiet lounge")) << s.dump();
+  std::this_thread::sleep_for(100ms);  // longer than a lone Esc waits
+  s.send("1~");
+  s.sendKey("Enter");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  EXPECT_NE(s.rowText(3).find("Quiet lounge "), std::string::npos) << s.dump();
+  EXPECT_EQ(s.screenText().find("1~"), std::string::npos) << s.dump();
+}
+
+bool showsHelp(PtySession& s) { return s.waitForText(24, "Press any key."); }
+
+// Signals that would end the program unseen give the terminal back first, then end it the way
+// the signal says.
+class FatalSignal : public testing::TestWithParam<int> {};
+
+TEST_P(FatalSignal, RestoresTheTerminalAndDiesOfTheSignal) {
+  TempDir dir;
+  PtySession s;
+  s.start({}, dir.path());
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.signal(GetParam());
+  EXPECT_EQ(s.waitExit(), 128 + GetParam()) << s.dump();
+  EXPECT_TRUE(s.cooked());
+  EXPECT_NE(s.output().rfind("\x1b[?7h"), std::string::npos) << "autowrap back on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, testing::Values(SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU));
+
+TEST(Signal, BrokenPipeIsNoReasonToDie) {
+  TempDir dir;
+  PtySession s;
+  s.start({}, dir.path());
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.signal(SIGPIPE);
+  s.sendKey("x");
+  ASSERT_TRUE(s.waitForText(1, "Thank you for using Tarvo")) << s.dump();
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// A stop from outside hands the terminal back before stopping and takes it again after: raw
+// mode and the whole screen. (Here the kernel discards the stop itself: the test's process
+// group has no shell.)
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  s.clearOutput();
+  s.signal(GetParam());
+  ASSERT_TRUE(s.waitFor([&] {
+    const std::string& out = s.output();
+    std::size_t restored = out.find("\x1b[?2004l\x1b[?7h\x1b[?25h");
+    return restored != std::string::npos && out.find("\x1b[2J", restored) != std::string::npos;
+  })) << "restored, then repainted";
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  EXPECT_NE(s.rowText(3).find("Front desk"), std::string::npos) << s.dump();
+  termios raw = s.mode();
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+  s.sendKey("Up");
+  EXPECT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU));
+
+// A paste far longer than a line may be: the line keeps its 255 characters, the rest is
+// refused with one beep, not one per character, and the keys after the paste still count.
+TEST(Paste, FarPastTheLimitRingsOnceAndKeepsTheLine) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  startDescription(s);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += static_cast<char>('a' + i % 26);
+  int before = s.bells();
+  s.send("\x1b[200~" + text + "\x1b[201~");
+  ASSERT_TRUE(s.waitFor([&] { return s.bells() > before; })) << s.dump();
+  // The echo of so long a line scrolls the screen; the save prompt shows the line was taken.
+  s.sendKey("Enter");
+  s.sendKey("s");
+  ASSERT_TRUE(s.waitForText(23, "Enter name of Map, Q to abort, or Enter for")) << s.dump();
+  EXPECT_EQ(s.bells(), before + 1);
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  EXPECT_EQ(fileLine(dir.read("TINY.MAP"), 2), "\"" + text.substr(0, 255) + "\",\"N\",2,0,0,0,0,0");
+}
+
+// A typed character the screen cannot show rings even though no frame follows it.
+TEST(Typing, UnknownCharacterRingsAtOnce) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  int before = s.bells();
+  s.send("\xe2\x82\xac");  // the euro sign
+  EXPECT_TRUE(s.waitFor([&] { return s.bells() == before + 1; })) << s.dump();
+}
+
+}  // namespace
+}  // namespace tarvo::e2e
