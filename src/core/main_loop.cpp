@@ -81,6 +81,7 @@ void readDirectionKey(Editor& ed) {
 }
 
 void mainLoopPass(Editor& ed) {
+  const long scrollsBefore = ed.console.scrolls;
   readDirectionKey(ed);
   ed.commandKey = upperCase(ed.commandKey);
   move(ed);
@@ -97,6 +98,9 @@ void mainLoopPass(Editor& ed) {
   if (is(ed, "E") && hasRoom(ed)) EditDescription(ed);
   if (is(ed, "T")) ChangeTitle(ed);
   clearPromptRows(ed.console);
+  // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the
+  // main screen comes back whole before the next key.
+  if (ed.console.scrolls != scrollsBefore) redrawMainScreen(ed);
 #ifdef TARVO_CHECKS
   checkInvariants(ed);
 #endif

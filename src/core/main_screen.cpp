@@ -218,4 +218,20 @@ void drawCommandMenu(Editor& ed) {
   setColour(con, NormalColour);
 }
 
+void drawBanner(Editor& ed) {
+  writeCentred(ed.console, 25, std::string("Tarvo, Version ") + VersionText, true, false);
+}
+
+void redrawMainScreen(Editor& ed) {
+  Console& con = ed.console;
+  setColours(con, NormalColour, 0);
+  clearScreen(con);
+  drawMainFrame(ed);
+  drawBanner(ed);
+  drawTitleBar(ed);
+  drawDirectionLetters(ed);
+  showRoomView(ed, ed.state.currentRoom);
+  drawCommandMenu(ed);
+}
+
 }  // namespace tarvo

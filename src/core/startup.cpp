@@ -44,7 +44,7 @@ void runTarvo(Editor& ed, const std::string& commandTail) {
   clearScreen(con);
   setColour(con, NormalColour);
   drawMainFrame(ed);
-  writeCentred(con, 25, banner(), true, false);
+  drawBanner(ed);
   writeCentred(con, 17, " " + banner() + " ", true, true);
 
   std::string mapName = examineCommandLine(commandTail);

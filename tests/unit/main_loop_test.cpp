@@ -122,3 +122,31 @@ TEST(MainLoop, NewMapHandsOverToEditDescriptionInTheSamePass) {
 
 }  // namespace
 }  // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(MainLoop, ALineThatScrolledTheScreenLeavesItWhole) {
+  TestEditor t = twoRooms({"e"});
+  t->state.mapName = "TWO.MAP";
+  t->state.mapTitle = "Two";
+  redrawMainScreen(*t);
+  t.type(std::string(200, 'x'));
+  t.key(Enter);
+  mainLoopPass(*t);
+  ASSERT_GT(t.con().scrolls, 0);
+  EXPECT_EQ(t->rooms.description[1], std::string(200, 'x'));
+
+  TestEditor fresh = twoRooms({});
+  fresh->state = t->state;
+  fresh->rooms = t->rooms;
+  redrawMainScreen(*fresh);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(cellAt(t.con(), r, c), cellAt(fresh.con(), r, c)) << r << "," << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvo
