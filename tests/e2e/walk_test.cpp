@@ -80,5 +80,26 @@ TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
   EXPECT_TRUE(s.running());
 }
 
+TEST(Walk, ALongDescriptionScrollsWhileTypedThenTheScreenComesBack) {
+  TempDir dir;
+  dir.write("TINY.MAP", Tiny);
+  PtySession s;
+  s.start({"TINY"}, dir.path());
+  ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
+  s.sendKey("e");
+  ASSERT_TRUE(s.waitForText(23, "Enter new Description")) << s.dump();
+  s.send(std::string(200, 'x'));
+  ASSERT_TRUE(s.waitFor([&] { return s.rowText(1).find(" TINY.MAP ") == std::string::npos; }))
+      << s.dump();  // the echo ran past row 24 and scrolled the frame away
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
+  EXPECT_EQ(s.rowText(1, 1, 1), "╔");
+  EXPECT_EQ(s.rowText(3, 34, 80), " " + std::string(45, 'x') + "║");
+  EXPECT_EQ(s.rowText(16, 1, 1) + s.rowText(16, 32, 32) + s.rowText(16, 80, 80), "╠╧╣");
+  EXPECT_EQ(s.rowText(17, 2, 21), "[G] Goto Room Number");
+  EXPECT_EQ(s.rowText(25, 24, 55), " Tarvo, Version 1.10, 02/03/93. ");
+  EXPECT_EQ(s.rowText(23, 2, 76), std::string(75, ' '));
+}
+
 }  // namespace
 }  // namespace tarvo::e2e
