@@ -144,7 +144,8 @@ TEST_P(EndSignal, RestoresTheTerminalAndEndsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::Values(SIGTERM, SIGHUP, SIGINT));
 
-// A crash still gives the terminal back, then dies of the signal as it would have.
+// A crash, or any signal that would end the program unseen, still gives the terminal back,
+// then dies of the signal as it would have.
 class CrashSignal : public testing::TestWithParam<int> {};
 
 TEST_P(CrashSignal, RestoresTheTerminalAndDiesOfTheSignal) {
@@ -156,9 +157,12 @@ TEST_P(CrashSignal, RestoresTheTerminalAndDiesOfTheSignal) {
   EXPECT_EQ(s.waitExit(), 128 + GetParam()) << s.dump();
   EXPECT_TRUE(s.cooked());
   EXPECT_NE(s.output().rfind("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(s.output().rfind("\x1b[?7h"), std::string::npos) << "autowrap back on";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, testing::Values(SIGSEGV, SIGABRT, SIGBUS));
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal,
+                         testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGQUIT, SIGUSR1, SIGALRM,
+                                         SIGXCPU));
 
 TEST(Terminal, TooSmallShowsNoticeUntilLargeEnough) {
   TempDir dir;

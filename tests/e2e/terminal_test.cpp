@@ -45,23 +45,6 @@ TEST(Paste, PauseInsideThePasteKeepsItWhole) {
 
 bool showsHelp(PtySession& s) { return s.waitForText(24, "Press any key."); }
 
-// Signals that would end the program unseen give the terminal back first, then end it the way
-// the signal says.
-class FatalSignal : public testing::TestWithParam<int> {};
-
-TEST_P(FatalSignal, RestoresTheTerminalAndDiesOfTheSignal) {
-  TempDir dir;
-  PtySession s;
-  s.start({}, dir.path());
-  ASSERT_TRUE(showsHelp(s)) << s.dump();
-  s.signal(GetParam());
-  EXPECT_EQ(s.waitExit(), 128 + GetParam()) << s.dump();
-  EXPECT_TRUE(s.cooked());
-  EXPECT_NE(s.output().rfind("\x1b[?7h"), std::string::npos) << "autowrap back on";
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, testing::Values(SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU));
-
 TEST(Signal, BrokenPipeIsNoReasonToDie) {
   TempDir dir;
   PtySession s;
