@@ -29,10 +29,6 @@ bool hasLinkAboveZero(const RoomTable& rooms, int room) {
   return false;
 }
 
-bool inExits(const Editor& ed, int room, const std::string& letter) {
-  return ed.rooms.exits[room].find(letter) != std::string::npos;
-}
-
 // The typed target, or NoRoom when the command ends. A room above the room count is refused
 // as well, so that every link made points into the map.
 int typedTarget(Editor& ed) {
@@ -113,7 +109,6 @@ void AddConnection(Editor& ed) {
   const int target = chosenTarget(ed);
   if (target == NoRoom) return;
 
-  // Only a usable direction or Q ends the loop, so the key left behind matches no later command.
   clearPromptRows(con);
   showPrompt(con, "Press Direction to add Connection, or Q to Quit:");
   const int direction = chooseDirection(
@@ -159,11 +154,7 @@ void RemoveConnection(Editor& ed) {
   clearPromptRows(con);
   showPrompt(con, "Press Direction to Remove Connection, or Q to Quit:");
   const int direction = chooseDirection(
-      ed,
-      [&](int d) {
-        return rooms.links[current][d] != 0 &&
-               inExits(ed, current, std::string(1, directionLetter(d)));
-      },
+      ed, [&](int d) { return rooms.links[current][d] != 0 && inExits(ed, current, d); },
       "Deletion aborted. Press any key.");
   if (direction != 0) {
     const int target = rooms.links[current][direction];

@@ -21,9 +21,12 @@ int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
   }
 }
 
+bool inExits(const Editor& ed, int room, int direction) {
+  return ed.rooms.exits[room].find(directionLetter(direction)) != std::string::npos;
+}
+
 bool directionFree(const Editor& ed, int room, int direction) {
-  return ed.rooms.links[room][direction] == 0 &&
-         ed.rooms.exits[room].find(directionLetter(direction)) == std::string::npos;
+  return ed.rooms.links[room][direction] == 0 && !inExits(ed, room, direction);
 }
 
 }  // namespace tarvo

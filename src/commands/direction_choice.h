@@ -13,6 +13,9 @@ namespace tarvo {
 int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
                     const std::string& abortText);
 
+// The direction's letter is in the room's exits string.
+bool inExits(const Editor& ed, int room, int direction);
+
 // The direction is free in the room: no link there and its letter not in the exits string.
 bool directionFree(const Editor& ed, int room, int direction);
 

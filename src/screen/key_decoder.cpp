@@ -269,6 +269,15 @@ void KeyDecoder::startSequence(State s) {
   overflow_ = false;
 }
 
+// Keeps a parameter byte; past MaxSequence the sequence is only followed to its end.
+void KeyDecoder::collect(unsigned char b) {
+  if (seq_.size() < MaxSequence) {
+    seq_.push_back(static_cast<char>(b));
+  } else {
+    overflow_ = true;
+  }
+}
+
 void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
@@ -277,10 +286,7 @@ void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
     state_ = State::Ground;
     dispatchCsi(b, keys);
   } else if (b >= 0x20 && b <= 0x3F) {
-    if (seq_.size() < MaxSequence)
-      seq_.push_back(static_cast<char>(b));
-    else
-      overflow_ = true;
+    collect(b);
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
     dispatchCsi(b, keys);
@@ -293,10 +299,7 @@ void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
 
 void KeyDecoder::ss3(unsigned char b, std::deque<std::string>& keys) {
   if (b >= 0x30 && b <= 0x3F) {
-    if (seq_.size() < MaxSequence)
-      seq_.push_back(static_cast<char>(b));
-    else
-      overflow_ = true;
+    collect(b);
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
     dispatchSs3(b, keys);

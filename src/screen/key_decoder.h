@@ -45,6 +45,7 @@ class KeyDecoder {
   void step(unsigned char b, std::deque<std::string>& keys);
   void ground(unsigned char b, std::deque<std::string>& keys);
   void escape(unsigned char b, std::deque<std::string>& keys);
+  void collect(unsigned char b);
   void csi(unsigned char b, std::deque<std::string>& keys);
   void ss3(unsigned char b, std::deque<std::string>& keys);
   void paste(unsigned char b, std::deque<std::string>& keys);
