@@ -3,7 +3,7 @@ MAP ?= examples/CASTLE.MAP
 FUZZ_SECONDS ?= 5
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz deps build-dev build-release build-fuzz format format-check clean
+.PHONY: run test bench fuzz deps build-dev build-release build-fuzz format format-check layers clean
 
 deps:
 	@scripts/install-deps
@@ -23,7 +23,7 @@ build-fuzz: deps
 run: build-release
 	./build/release/tarvo $(MAP)
 
-test: build-dev format-check
+test: build-dev format-check layers
 	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 300
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 
@@ -38,6 +38,9 @@ format:
 
 format-check: deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+layers:
+	@scripts/check-layers
 
 clean:
 	rm -rf build

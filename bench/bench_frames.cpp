@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/main_screen.h"
+#include "editor/editor.h"
+#include "editor/main_screen.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
 #include "screen/frame_writer.h"
 #include "screen/prompt_rows.h"
+#include "text/cp437.h"
 
 namespace tarvo {
 namespace {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "core/editor.h"
-#include "core/main_screen.h"
+#include "commands/open_map.h"
+#include "editor/editor.h"
+#include "editor/main_screen.h"
 #include "screen/scripted_device.h"
 #include "storage/file_layer.h"
-#include "storage/load_map.h"
 #include "storage/map_file.h"
 
 using namespace tarvo;
@@ -32,7 +32,7 @@ long peakRssKiB() {
 
 void loadOnce(Editor& ed, const std::string& path) {
   TextFile file;
-  if (!openFile(ed, file, path, OpenMode::Read)) std::abort();
+  if (!openFile(ed.failure, file, path, OpenMode::Read)) std::abort();
   readMapFile(ed, file, path);
   finishLoad(ed);
 }
@@ -48,9 +48,9 @@ void BM_LoadFullMap(benchmark::State& state) {
   }
   std::string path = tempName("bench_full");
   TextFile out;
-  openFile(*ed, out, path, OpenMode::Write);
+  openFile((*ed).failure, out, path, OpenMode::Write);
   writeMapFile(*ed, out);
-  closeFile(*ed, out);
+  closeFile((*ed).failure, out);
 
   ScriptedDevice dev;
   ed->console.device = &dev;

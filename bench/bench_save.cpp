@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "core/editor.h"
+#include "commands/save_map.h"
+#include "editor/editor.h"
 #include "screen/scripted_device.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
-#include "storage/save_map.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ std::unique_ptr<Editor> fullMap() {
 
 void writeOnce(Editor& ed) {
   TextFile file;
-  openFile(ed, file, ed.state.mapName, OpenMode::Write);
+  openFile(ed.failure, file, ed.state.mapName, OpenMode::Write);
   writeMapFile(ed, file);
-  closeFile(ed, file);
+  closeFile(ed.failure, file);
 }
 
 void BM_SaveCommandWithBackup(benchmark::State& state) {
@@ -76,7 +76,8 @@ void BM_ReplaceThroughSyncedTemporary(benchmark::State& state) {
   auto ed = fullMap();
   writeOnce(*ed);
   for (auto _ : state) {
-    bool ok = writeFileSafely(*ed, "BIG.MAP", [&](TextFile& f) { return writeMapFile(*ed, f); });
+    bool ok = writeFileSafely((*ed).failure, "BIG.MAP",
+                              [&](TextFile& f) { return writeMapFile(*ed, f); });
     if (!ok) state.SkipWithError("save failed");
   }
 }
@@ -94,10 +95,10 @@ void BM_PlainRewriteSynced(benchmark::State& state) {
   auto ed = fullMap();
   for (auto _ : state) {
     TextFile file;
-    openFile(*ed, file, "BIG.MAP", OpenMode::Write);
+    openFile((*ed).failure, file, "BIG.MAP", OpenMode::Write);
     writeMapFile(*ed, file);
-    syncFile(*ed, file);
-    closeFile(*ed, file);
+    syncFile((*ed).failure, file);
+    closeFile((*ed).failure, file);
   }
 }
 BENCHMARK(BM_PlainRewriteSynced)->Unit(benchmark::kMillisecond);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/invariants.h"
 #include "core/main_loop.h"
-#include "core/program_end.h"
 #include "core/startup.h"
+#include "editor/editor.h"
+#include "editor/exit_screen.h"
+#include "model/map_invariants.h"
 #include "screen/scripted_device.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/editor.h"
-#include "core/program_end.h"
+#include "commands/open_map.h"
+#include "editor/editor.h"
+#include "editor/exit_screen.h"
 #include "screen/scripted_device.h"
 #include "storage/file_layer.h"
-#include "storage/load_map.h"
 #include "storage/map_file.h"
 
 using namespace tarvo;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/editor.h"
-#include "core/program_end.h"
 #include "core/startup.h"
+#include "editor/editor.h"
+#include "editor/exit_screen.h"
 #include "screen/terminal_device.h"
 #include "storage/rescue_file.h"
 

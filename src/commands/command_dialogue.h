@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/editor.h"
-#include "screen/number_entry.h"
+#include "editor/editor.h"
+#include "text/number_entry.h"
 
 namespace tarvo {
 

@@ -4,11 +4,12 @@
 
 #include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
-#include "commands/room_search.h"
-#include "core/main_loop.h"
-#include "core/main_screen.h"
-#include "screen/number_entry.h"
+#include "commands/direction_keys.h"
+#include "commands/search_descriptions.h"
+#include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
+#include "text/number_entry.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {

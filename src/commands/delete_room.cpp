@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "commands/command_dialogue.h"
-#include "core/main_screen.h"
-#include "screen/number_entry.h"
+#include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
+#include "text/number_entry.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {

@@ -1,7 +1,8 @@
 #include "commands/direction_choice.h"
 
-#include "core/main_loop.h"
+#include "commands/direction_keys.h"
 #include "screen/prompt_rows.h"
+#include "text/text.h"
 
 namespace tarvo {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
 

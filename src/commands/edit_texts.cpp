@@ -1,8 +1,9 @@
 #include "commands/edit_texts.h"
 
-#include "core/main_screen.h"
-#include "screen/number_entry.h"
+#include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
+#include "text/number_entry.h"
+#include "text/text.h"
 
 namespace tarvo {
 

@@ -1,10 +1,12 @@
 #include "core/startup.h"
 
+#include "commands/open_map.h"
 #include "core/main_loop.h"
-#include "core/main_screen.h"
-#include "core/program_end.h"
+#include "editor/exit_screen.h"
+#include "editor/main_screen.h"
+#include "model/map_names.h"
 #include "screen/prompt_rows.h"
-#include "storage/load_map.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {
@@ -35,8 +37,7 @@ std::string examineCommandLine(const std::string& commandTail) {
   std::size_t end = name.find('\r');
   if (end != std::string::npos) name.erase(end);
   name = trim(upperCase(name));
-  if (!asksForHelp(name) && name.find('.') == std::string::npos) name += ".MAP";
-  return name;
+  return asksForHelp(name) ? name : withMapExtension(name);
 }
 
 void runTarvo(Editor& ed, const std::string& commandTail) {
@@ -61,17 +62,6 @@ void runTarvo(Editor& ed, const std::string& commandTail) {
   showRoomView(ed, ed.state.currentRoom);
   drawCommandMenu(ed);
   runMainLoop(ed);
-}
-
-void showExitScreen(Editor& ed) {
-  Console& con = ed.console;
-  clearScreen(con);
-  setCursor(con, 1, 1);
-  writeCentred(con, 1, std::string("Thank you for using Tarvo version ") + VersionText, false,
-               true);
-  writeLine(con, "");
-  setCursor(con, 7, 1);
-  throw ProgramEnd{0};
 }
 
 }  // namespace tarvo

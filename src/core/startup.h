@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
 
@@ -9,6 +9,5 @@ namespace tarvo {
 [[noreturn]] void runTarvo(Editor& ed, const std::string& commandTail);
 // The map name the command line asks for ("" , "?" or "/?" ask for help).
 std::string examineCommandLine(const std::string& commandTail);
-[[noreturn]] void showExitScreen(Editor& ed);
 
 }  // namespace tarvo

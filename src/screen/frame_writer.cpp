@@ -1,6 +1,6 @@
 #include "screen/frame_writer.h"
 
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 namespace tarvo {
 namespace {

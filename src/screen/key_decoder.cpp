@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 namespace tarvo {
 namespace {

@@ -22,11 +22,6 @@ void showMessage(Console& con, const std::string& text);
 std::string getAnswer(Console& con, const std::string& choices);
 // Waits for any key; the answer is not needed.
 void waitForAnyKey(Console& con);
-std::string trim(const std::string& text);
-std::string numberText(int number);
-// numberText without its leading blank: the digits alone.
-std::string bareNumber(int number);
-std::string upperCase(std::string text);  // only a to z change
 // row 0 means the cursor's row.
 void writeCentred(Console& con, int row, const std::string& text, bool pad, bool lineEnd);
 

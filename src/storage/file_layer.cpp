@@ -13,13 +13,13 @@ namespace {
 
 constexpr int EndOfFileMarker = 0x1A;
 
-bool fail(Editor& ed, int number) {
-  ed.failure.errorFlag = true;
-  ed.failure.errorNumber = static_cast<std::int16_t>(number);
+bool fail(FailureState& trap, int number) {
+  trap.errorFlag = true;
+  trap.errorNumber = static_cast<std::int16_t>(number);
   return false;
 }
 
-bool failErrno(Editor& ed) { return fail(ed, errorNumberFor(errno)); }
+bool failErrno(FailureState& trap) { return fail(trap, errorNumberFor(errno)); }
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -55,7 +55,7 @@ std::string matchInFolder(const std::string& folder, const std::string& name) {
 }
 
 // Refills the read buffer when it is used up; false at the end or on a failed read.
-bool fillBuffer(Editor& ed, TextFile& file) {
+bool fillBuffer(FailureState& trap, TextFile& file) {
   if (file.bufferPos < file.buffer.size()) return true;
   if (file.atEnd) return false;
   if (file.inMemory || file.fd < 0) {
@@ -70,7 +70,7 @@ bool fillBuffer(Editor& ed, TextFile& file) {
     if (n <= 0) {
       file.buffer.clear();
       file.atEnd = true;
-      if (n < 0) failErrno(ed);
+      if (n < 0) failErrno(trap);
       return false;
     }
     file.buffer.resize(static_cast<std::size_t>(n));
@@ -144,7 +144,7 @@ TextFile memoryFile(std::string bytes) {
   return file;
 }
 
-bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode) {
+bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode) {
   file = TextFile{};
   file.path = resolvePath(name);
   // Without O_NONBLOCK a pipe given as a name would wait for its other end for ever.
@@ -158,7 +158,7 @@ bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode
   do {
     fd = ::open(file.path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failErrno(ed);
+  if (fd < 0) return failErrno(trap);
   // Once open, reads and writes wait as usual; a pipe with no writer reads as its end.
   int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -168,15 +168,15 @@ bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
       int number = S_ISDIR(st.st_mode) ? 75 : errorNumberFor(errno);
       ::close(fd);
-      return fail(ed, number);
+      return fail(trap, number);
     }
   }
   file.fd = fd;
   return true;
 }
 
-int peekFileByte(Editor& ed, TextFile& file) {
-  if (!fillBuffer(ed, file)) return -1;
+int peekFileByte(FailureState& trap, TextFile& file) {
+  if (!fillBuffer(trap, file)) return -1;
   auto byte = static_cast<unsigned char>(file.buffer[file.bufferPos]);
   if (byte == EndOfFileMarker) {
     file.atEnd = true;
@@ -187,24 +187,24 @@ int peekFileByte(Editor& ed, TextFile& file) {
   return byte;
 }
 
-int readFileByte(Editor& ed, TextFile& file) {
-  int byte = peekFileByte(ed, file);
+int readFileByte(FailureState& trap, TextFile& file) {
+  int byte = peekFileByte(trap, file);
   if (byte >= 0) ++file.bufferPos;
   return byte;
 }
 
-bool fileAtEnd(Editor& ed, TextFile& file) { return peekFileByte(ed, file) < 0; }
+bool fileAtEnd(FailureState& trap, TextFile& file) { return peekFileByte(trap, file) < 0; }
 
-bool readFileLine(Editor& ed, TextFile& file, std::string& line) {
+bool readFileLine(FailureState& trap, TextFile& file, std::string& line) {
   line.clear();
   file.lineEnded = false;
-  if (peekFileByte(ed, file) < 0) return fail(ed, 62);
+  if (peekFileByte(trap, file) < 0) return fail(trap, 62);
   while (line.size() < MaxFileLinePiece) {
-    int byte = readFileByte(ed, file);
+    int byte = readFileByte(trap, file);
     if (byte < 0) return true;
     if (byte == '\n') break;
     if (byte == '\r') {
-      if (peekFileByte(ed, file) == '\n') readFileByte(ed, file);
+      if (peekFileByte(trap, file) == '\n') readFileByte(trap, file);
       break;
     }
     line += static_cast<char>(byte);
@@ -213,39 +213,39 @@ bool readFileLine(Editor& ed, TextFile& file, std::string& line) {
   return true;
 }
 
-bool writeFile(Editor& ed, TextFile& file, const std::string& bytes) {
-  if (ed.faults.failWriteAt > 0 && --ed.faults.failWriteAt == 0) {
-    return fail(ed, ed.faults.errorNumber);
+bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes) {
+  if (trap.faults.failWriteAt > 0 && --trap.faults.failWriteAt == 0) {
+    return fail(trap, trap.faults.errorNumber);
   }
   if (file.inMemory) {
     file.buffer += bytes;
     return true;
   }
-  if (file.fd < 0) return fail(ed, 52);
+  if (file.fd < 0) return fail(trap, 52);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failErrno(ed);
+    if (n < 0) return failErrno(trap);
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-bool syncFile(Editor& ed, TextFile& file) {
+bool syncFile(FailureState& trap, TextFile& file) {
   if (file.inMemory) return true;
-  if (file.fd < 0) return fail(ed, 52);
-  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return failErrno(ed);
+  if (file.fd < 0) return fail(trap, 52);
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return failErrno(trap);
   return true;
 }
 
-bool closeFile(Editor& ed, TextFile& file) {
+bool closeFile(FailureState& trap, TextFile& file) {
   if (file.fd < 0) return true;
   int fd = file.fd;
   file.fd = -1;
   file.buffer.clear();
   file.bufferPos = 0;
-  if (::close(fd) != 0 && errno != EINTR) return failErrno(ed);
+  if (::close(fd) != 0 && errno != EINTR) return failErrno(trap);
   return true;
 }
 

@@ -2,12 +2,12 @@
 #include <cstddef>
 #include <string>
 
-#include "core/editor.h"
+#include "model/editor_state.h"
 
 namespace tarvo {
 
 // The one layer through which the program touches files. Every operation is trapped:
-// it clears nothing itself; on failure it sets ed.failure.errorFlag and errorNumber
+// it clears nothing itself; on failure it sets trap.errorFlag and errorNumber
 // (from errno: ENOENT 53, ENOSPC/EDQUOT 61, EMFILE/ENFILE 67, EACCES/EPERM/EROFS 70,
 // EISDIR 75, ENOTDIR 76, EIO 57, ...) and returns false.
 
@@ -39,18 +39,18 @@ struct TextFile {
 // bytes and then the end; writes append to buffer.
 TextFile memoryFile(std::string bytes);
 
-bool openFile(Editor& ed, TextFile& file, const std::string& name, OpenMode mode);
+bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode);
 // Reads up to the next line end (CR LF, a bare LF or CR); false with errorNumber 62 at the end.
-bool readFileLine(Editor& ed, TextFile& file, std::string& line);
+bool readFileLine(FailureState& trap, TextFile& file, std::string& line);
 // True at the end of the file or at a byte 0x1A.
-bool fileAtEnd(Editor& ed, TextFile& file);
+bool fileAtEnd(FailureState& trap, TextFile& file);
 // The next byte (0-255) without taking it, or -1 at the end of the file or a byte 0x1A.
 // A read that fails sets the trap and counts as the end.
-int peekFileByte(Editor& ed, TextFile& file);
+int peekFileByte(FailureState& trap, TextFile& file);
 // Takes the byte peekFileByte would give.
-int readFileByte(Editor& ed, TextFile& file);
-bool writeFile(Editor& ed, TextFile& file, const std::string& bytes);
-bool syncFile(Editor& ed, TextFile& file);
-bool closeFile(Editor& ed, TextFile& file);
+int readFileByte(FailureState& trap, TextFile& file);
+bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes);
+bool syncFile(FailureState& trap, TextFile& file);
+bool closeFile(FailureState& trap, TextFile& file);
 
 }  // namespace tarvo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/prompt_rows.h"
+#include "text/text.h"
 
 namespace tarvo {
 
@@ -12,8 +12,8 @@ const std::string LineEnd = "\r\n";
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string headerLine(const Editor& ed) {
-  return quoted(ed.state.mapTitle) + "," + std::to_string(ed.state.roomCount) + LineEnd;
+std::string headerLine(const MapModel& map) {
+  return quoted(map.state.mapTitle) + "," + std::to_string(map.state.roomCount) + LineEnd;
 }
 
 std::string roomLine(const RoomTable& rooms, int r) {
@@ -22,51 +22,51 @@ std::string roomLine(const RoomTable& rooms, int r) {
   return line + LineEnd;
 }
 
-int lastRoomWritten(const Editor& ed) { return std::min<int>(ed.state.roomCount, MaxRooms); }
+int lastRoomWritten(const MapModel& map) { return std::min<int>(map.state.roomCount, MaxRooms); }
 
-bool readFailure(Editor& ed) {
-  ed.failure.errorFlag = true;
-  ed.failure.errorNumber = 62;
+bool readFailure(FailureState& trap) {
+  trap.errorFlag = true;
+  trap.errorNumber = 62;
   return false;
 }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 // Takes the comma or the line end (CR LF, CR or LF) that ends an item, if one is there.
-void takeSeparator(Editor& ed, TextFile& file) {
-  int c = peekFileByte(ed, file);
+void takeSeparator(FailureState& trap, TextFile& file) {
+  int c = peekFileByte(trap, file);
   if (c == ',' || c == '\n') {
-    readFileByte(ed, file);
+    readFileByte(trap, file);
   } else if (c == '\r') {
-    readFileByte(ed, file);
-    if (peekFileByte(ed, file) == '\n') readFileByte(ed, file);
+    readFileByte(trap, file);
+    if (peekFileByte(trap, file) == '\n') readFileByte(trap, file);
   }
 }
 
 // The blanks before an item; a file of nothing but blanks must not be read to its end.
-bool skipBlanks(Editor& ed, TextFile& file) {
-  for (std::size_t skipped = 0; peekFileByte(ed, file) == ' '; ++skipped) {
+bool skipBlanks(FailureState& trap, TextFile& file) {
+  for (std::size_t skipped = 0; peekFileByte(trap, file) == ' '; ++skipped) {
     if (skipped >= MaxItemLength) return false;
-    readFileByte(ed, file);
+    readFileByte(trap, file);
   }
   return true;
 }
 
-bool readQuoted(Editor& ed, TextFile& file, std::string& item) {
-  readFileByte(ed, file);  // the opening quote
+bool readQuoted(FailureState& trap, TextFile& file, std::string& item) {
+  readFileByte(trap, file);  // the opening quote
   for (;;) {
-    int c = readFileByte(ed, file);
-    if (c < 0) return readFailure(ed);  // no closing quote before the end
+    int c = readFileByte(trap, file);
+    if (c < 0) return readFailure(trap);  // no closing quote before the end
     if (c == '"') {
       std::string blanks;
-      while (peekFileByte(ed, file) == ' ') {
+      while (peekFileByte(trap, file) == ' ') {
         blanks += ' ';
-        readFileByte(ed, file);
-        if (item.size() + blanks.size() > MaxItemLength) return readFailure(ed);
+        readFileByte(trap, file);
+        if (item.size() + blanks.size() > MaxItemLength) return readFailure(trap);
       }
-      int next = peekFileByte(ed, file);
+      int next = peekFileByte(trap, file);
       if (next < 0 || next == ',' || isLineEnd(next)) {
-        takeSeparator(ed, file);
+        takeSeparator(trap, file);
         return true;
       }
       // Not the end: the quote is part of the text, as the writer left it.
@@ -75,18 +75,18 @@ bool readQuoted(Editor& ed, TextFile& file, std::string& item) {
     } else {
       item += static_cast<char>(c);
     }
-    if (item.size() > MaxItemLength) return readFailure(ed);
+    if (item.size() > MaxItemLength) return readFailure(trap);
   }
 }
 
-bool readUnquoted(Editor& ed, TextFile& file, std::string& item) {
-  for (int c = peekFileByte(ed, file); c >= 0 && c != ',' && !isLineEnd(c);
-       c = peekFileByte(ed, file)) {
+bool readUnquoted(FailureState& trap, TextFile& file, std::string& item) {
+  for (int c = peekFileByte(trap, file); c >= 0 && c != ',' && !isLineEnd(c);
+       c = peekFileByte(trap, file)) {
     item += static_cast<char>(c);
-    readFileByte(ed, file);
-    if (item.size() > MaxItemLength) return readFailure(ed);
+    readFileByte(trap, file);
+    if (item.size() > MaxItemLength) return readFailure(trap);
   }
-  takeSeparator(ed, file);
+  takeSeparator(trap, file);
   item = trim(item);
   return true;
 }
@@ -108,88 +108,78 @@ bool parseRoomNumber(const std::string& text, std::int16_t& number) {
   return true;
 }
 
-// Shows the read-failure message for room r and cuts the map down to the rooms before it.
-void handleReadFailure(Editor& ed, int r, int headerCount) {
-  Console& con = ed.console;
-  ed.state.roomCount = static_cast<std::int16_t>(r - 1);
-  showPrompt(con, "Error reading Line" + numberText(r) +
-                      " from data file. Setting Maximum # of Rooms to" + numberText(r - 1) +
-                      " from " + numberText(headerCount) + ".");
-  showMessage(con, "Press any key to continue:");
-  ed.state.answer = getAnswer(con, "");
-}
-
-bool readRoom(Editor& ed, TextFile& file, int r) {
-  RoomTable& rooms = ed.rooms;
-  if (!readStringItem(ed, file, rooms.description[r])) return false;
-  if (!readStringItem(ed, file, rooms.exits[r])) return false;
+bool readRoom(MapModel& map, TextFile& file, int r) {
+  RoomTable& rooms = map.rooms;
+  FailureState& trap = map.failure;
+  if (!readStringItem(trap, file, rooms.description[r])) return false;
+  if (!readStringItem(trap, file, rooms.exits[r])) return false;
   for (int d = 1; d <= 6; ++d) {
-    if (!readNumberItem(ed, file, rooms.links[r][d])) return false;
+    if (!readNumberItem(trap, file, rooms.links[r][d])) return false;
   }
   return true;
 }
 
 }  // namespace
 
-std::string mapFileText(const Editor& ed) {
-  std::string text = headerLine(ed);
-  for (int r = 1; r <= lastRoomWritten(ed); ++r) text += roomLine(ed.rooms, r);
+std::string mapFileText(const MapModel& map) {
+  std::string text = headerLine(map);
+  for (int r = 1; r <= lastRoomWritten(map); ++r) text += roomLine(map.rooms, r);
   return text;
 }
 
-bool writeMapFile(Editor& ed, TextFile& file) {
-  if (!writeFile(ed, file, headerLine(ed))) return false;
-  for (int r = 1; r <= lastRoomWritten(ed); ++r) {
-    if (!writeFile(ed, file, roomLine(ed.rooms, r))) return false;
+bool writeMapFile(MapModel& map, TextFile& file) {
+  if (!writeFile(map.failure, file, headerLine(map))) return false;
+  for (int r = 1; r <= lastRoomWritten(map); ++r) {
+    if (!writeFile(map.failure, file, roomLine(map.rooms, r))) return false;
   }
   return true;
 }
 
-bool readStringItem(Editor& ed, TextFile& file, std::string& item) {
+bool readStringItem(FailureState& trap, TextFile& file, std::string& item) {
   item.clear();
-  if (!skipBlanks(ed, file)) return readFailure(ed);
-  int c = peekFileByte(ed, file);
-  if (c < 0) return readFailure(ed);
-  return c == '"' ? readQuoted(ed, file, item) : readUnquoted(ed, file, item);
+  if (!skipBlanks(trap, file)) return readFailure(trap);
+  int c = peekFileByte(trap, file);
+  if (c < 0) return readFailure(trap);
+  return c == '"' ? readQuoted(trap, file, item) : readUnquoted(trap, file, item);
 }
 
-bool readNumberItem(Editor& ed, TextFile& file, std::int16_t& number) {
-  if (!skipBlanks(ed, file) || peekFileByte(ed, file) == '"') return readFailure(ed);
+bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number) {
+  if (!skipBlanks(trap, file) || peekFileByte(trap, file) == '"') return readFailure(trap);
   std::string text;
-  if (!readStringItem(ed, file, text)) return false;
-  if (!parseRoomNumber(text, number)) return readFailure(ed);
+  if (!readStringItem(trap, file, text)) return false;
+  if (!parseRoomNumber(text, number)) return readFailure(trap);
   return true;
 }
 
-void readMapFile(Editor& ed, TextFile& file, const std::string& name) {
-  Console& con = ed.console;
-  ed.state.mapName = name;
+MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
+                          const MapReadProgress& progress) {
+  FailureState& trap = map.failure;
+  map.state.mapName = name;
   std::string title;
-  if (readStringItem(ed, file, title)) {
-    ed.state.mapTitle = title;
-    readNumberItem(ed, file, ed.state.roomCount);
+  if (readStringItem(trap, file, title)) {
+    map.state.mapTitle = title;
+    readNumberItem(trap, file, map.state.roomCount);
   }
-  showPrompt(con, "Reading in " + name + ", \"" + ed.state.mapTitle + "\", " +
-                      numberText(ed.state.roomCount) + " Rooms.");
-  const int headerCount = ed.state.roomCount;
-  const int last = std::clamp(headerCount, 0, MaxRooms);
-  bool complete = true;
-  for (int r = 1; r <= last && complete; ++r) {
-    goMessageRow(con);
-    setCursorColumn(con, 4);
-    writeText(con, "Room ");
-    writeNumber(con, r);
-    complete = readRoom(ed, file, r);
-    if (complete) {
-      ed.state.currentRoom = 1;
+  if (progress.headerRead) progress.headerRead(map.state);
+  MapReadResult result;
+  result.headerCount = map.state.roomCount;
+  const int last = std::clamp(result.headerCount, 0, MaxRooms);
+  for (int r = 1; r <= last && result.failedRoom == 0; ++r) {
+    if (progress.roomStarted) progress.roomStarted(r);
+    if (readRoom(map, file, r)) {
+      map.state.currentRoom = 1;
     } else {
-      handleReadFailure(ed, r, headerCount);
+      result.failedRoom = r;
     }
   }
   // The table ends at room 300; a bigger map is cut there like a file that ends early.
-  if (complete && headerCount > MaxRooms) handleReadFailure(ed, MaxRooms + 1, headerCount);
-  if (headerCount < 0) ed.state.roomCount = 0;
-  closeFile(ed, file);
+  if (result.failedRoom == 0 && result.headerCount > MaxRooms) result.failedRoom = MaxRooms + 1;
+  // The map is cut down to the rooms before the one that failed.
+  if (result.failedRoom != 0)
+    map.state.roomCount = static_cast<std::int16_t>(result.failedRoom - 1);
+  if (result.headerCount < 0) map.state.roomCount = 0;
+  closeFile(trap, file);
+  return result;
 }
 
 }  // namespace tarvo

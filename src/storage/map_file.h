@@ -1,9 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "core/editor.h"
+#include "model/editor_state.h"
 #include "storage/file_layer.h"
 
 namespace tarvo {
@@ -14,20 +15,35 @@ constexpr std::size_t MaxItemLength = 32767;
 
 // The map in the file format: header line, then one line per room 1 to the room count,
 // each ending in CR LF.
-std::string mapFileText(const Editor& ed);
+std::string mapFileText(const MapModel& map);
 // The header line and the room lines of mapFileText, one write each; false at the first
 // write that fails (the trap then holds its number).
-bool writeMapFile(Editor& ed, TextFile& file);
+bool writeMapFile(MapModel& map, TextFile& file);
 
 // One item of a map file. A quoted string runs to a quote that blanks and then a comma,
 // a line end or the end of the file follow; an unquoted one to the next comma or line
 // end, trimmed. A number is an optionally signed 16-bit decimal. False (errorNumber 62)
 // at the end of the file or on an item that is too long or not a number.
-bool readStringItem(Editor& ed, TextFile& file, std::string& item);
-bool readNumberItem(Editor& ed, TextFile& file, std::int16_t& number);
+bool readStringItem(FailureState& trap, TextFile& file, std::string& item);
+bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number);
 
-// Reads an open map file into the room table and the editor state, showing the progress
-// rows and the read-failure message, and closes it. The map name becomes name.
-void readMapFile(Editor& ed, TextFile& file, const std::string& name);
+// What the reader tells its caller as it goes: the header once it is read, and each room
+// before it is read.
+struct MapReadProgress {
+  std::function<void(const EditorState& state)> headerRead;
+  std::function<void(int room)> roomStarted;
+};
+
+struct MapReadResult {
+  // 0 when every room the header counts was read; otherwise the room the reader stopped at
+  // (301 for a count above the table), and the map holds the rooms before it.
+  int failedRoom = 0;
+  int headerCount = 0;  // the room count the header gave
+};
+
+// Reads an open map file into the room table and the editor state, and closes it. The map
+// name becomes name.
+MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
+                          const MapReadProgress& progress = {});
 
 }  // namespace tarvo

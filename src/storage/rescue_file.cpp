@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "model/map_names.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
 
@@ -48,20 +49,10 @@ int createAndWrite(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string rescueName(const std::string& mapName, int attempt) {
-  std::string base = mapName.empty() ? "TARVO.MAP" : mapName;
-  std::size_t slash = base.rfind('/');
-  std::size_t dot = base.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
-  std::string name = base + ".SAV";
-  if (attempt > 0) name += std::to_string(attempt);
-  return name;
-}
-
-std::optional<std::string> writeRescueFile(Editor& ed) {
-  std::string text = mapFileText(ed);
+std::optional<std::string> writeRescueFile(const MapModel& map) {
+  std::string text = mapFileText(map);
   for (int attempt = 0; attempt < MaxRescueAttempts; ++attempt) {
-    std::string name = rescueName(ed.state.mapName, attempt);
+    std::string name = rescueName(map.state.mapName, attempt);
     int result = createAndWrite(resolvePath(name), text);
     if (result == 0) return name;
     if (result != EEXIST) return std::nullopt;
@@ -69,18 +60,8 @@ std::optional<std::string> writeRescueFile(Editor& ed) {
   return std::nullopt;
 }
 
-void reportRescue(Editor& ed) {
-  if (!ed.state.changedFlag) return;
-  std::optional<std::string> name = writeRescueFile(ed);
-  if (name) {
-    writeLine(ed.console, "Unsaved map written to " + *name + ".");
-  } else {
-    writeLine(ed.console, "Unsaved map could not be written.");
-  }
-}
-
-void writeRescueOnHangup(Editor& ed) {
-  if (ed.state.changedFlag) writeRescueFile(ed);
+void writeRescueOnHangup(const MapModel& map) {
+  if (map.state.changedFlag) writeRescueFile(map);
 }
 
 }  // namespace tarvo

@@ -16,9 +16,9 @@ constexpr int MaxLinkHops = 40;
 constexpr std::size_t MaxLeafLength = NAME_MAX;
 const std::string TempSuffix = ".XXXXXX";
 
-bool fail(Editor& ed, int errnoValue) {
-  ed.failure.errorFlag = true;
-  ed.failure.errorNumber = static_cast<std::int16_t>(errorNumberFor(errnoValue));
+bool fail(FailureState& trap, int errnoValue) {
+  trap.errorFlag = true;
+  trap.errorNumber = static_cast<std::int16_t>(errorNumberFor(errnoValue));
   return false;
 }
 
@@ -41,39 +41,39 @@ mode_t defaultFileMode() {
 }
 
 // Closes what is still open and removes the temporary file, keeping the first error.
-bool abandon(Editor& ed, TextFile& file, bool removeIt) {
-  std::int16_t number = ed.failure.errorNumber;
+bool abandon(FailureState& trap, TextFile& file, bool removeIt) {
+  std::int16_t number = trap.errorNumber;
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   if (removeIt) ::unlink(file.path.c_str());
-  ed.failure.errorFlag = true;
-  ed.failure.errorNumber = number;
+  trap.errorFlag = true;
+  trap.errorNumber = number;
   return false;
 }
 
-bool finishFile(Editor& ed, TextFile& file, const FileWriter& writer) {
-  return writer(file) && syncFile(ed, file) && closeFile(ed, file);
+bool finishFile(FailureState& trap, TextFile& file, const FileWriter& writer) {
+  return writer(file) && syncFile(trap, file) && closeFile(trap, file);
 }
 
-bool writeInPlace(Editor& ed, const std::string& path, const FileWriter& writer) {
+bool writeInPlace(FailureState& trap, const std::string& path, const FileWriter& writer) {
   TextFile file;
   file.path = path;
   do {
     file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (file.fd < 0 && errno == EINTR);
-  if (file.fd < 0) return fail(ed, errno);
-  if (!finishFile(ed, file, writer)) return abandon(ed, file, false);
+  if (file.fd < 0) return fail(trap, errno);
+  if (!finishFile(trap, file, writer)) return abandon(trap, file, false);
   return true;
 }
 
-bool syncFolder(Editor& ed, const std::string& folder) {
+bool syncFolder(FailureState& trap, const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(ed, errno);
+  if (fd < 0) return fail(trap, errno);
   int result = ::fsync(fd);
   int saved = errno;
   ::close(fd);
   // Some file systems cannot sync a folder at all; nothing is lost by that.
-  if (result != 0 && saved != EINVAL) return fail(ed, saved);
+  if (result != 0 && saved != EINVAL) return fail(trap, saved);
   return true;
 }
 
@@ -105,31 +105,31 @@ std::string followLinks(const std::string& path) {
   return current;
 }
 
-bool canWriteTarget(Editor& ed, const std::string& name) {
+bool canWriteTarget(FailureState& trap, const std::string& name) {
   std::string path = followLinks(resolvePath(name));
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(ed, EISDIR);
-    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return fail(ed, EACCES);
+    if (S_ISDIR(st.st_mode)) return fail(trap, EISDIR);
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return fail(trap, EACCES);
     int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(ed, errno);
+    if (fd < 0) return fail(trap, errno);
     ::close(fd);
     return true;
   }
-  if (errno != ENOENT) return fail(ed, errno);
+  if (errno != ENOENT) return fail(trap, errno);
   std::string folder = folderOf(path);
-  if (::stat(folder.c_str(), &st) != 0) return fail(ed, errno == ENOENT ? ENOTDIR : errno);
-  if (!S_ISDIR(st.st_mode)) return fail(ed, ENOTDIR);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(ed, errno);
+  if (::stat(folder.c_str(), &st) != 0) return fail(trap, errno == ENOENT ? ENOTDIR : errno);
+  if (!S_ISDIR(st.st_mode)) return fail(trap, ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(trap, errno);
   return true;
 }
 
-bool writeFileSafely(Editor& ed, const std::string& name, const FileWriter& writer) {
+bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer) {
   std::string path = followLinks(resolvePath(name));
   struct stat old;
   bool hadOld = ::stat(path.c_str(), &old) == 0;
   // A device or a pipe is written as it is; renaming over it would replace it.
-  if (hadOld && !S_ISREG(old.st_mode)) return writeInPlace(ed, path, writer);
+  if (hadOld && !S_ISREG(old.st_mode)) return writeInPlace(trap, path, writer);
 
   std::string folder = folderOf(path);
   TextFile temp;
@@ -138,19 +138,19 @@ bool writeFileSafely(Editor& ed, const std::string& name, const FileWriter& writ
   temp.path = folder + "/." + leaf + TempSuffix;
   temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
   if (temp.fd < 0) {
-    if (errno == EACCES || errno == EPERM) return writeInPlace(ed, path, writer);
-    return fail(ed, errno);
+    if (errno == EACCES || errno == EPERM) return writeInPlace(trap, path, writer);
+    return fail(trap, errno);
   }
   takeOverAttributes(temp.fd, hadOld ? &old : nullptr);
-  if (!finishFile(ed, temp, writer)) return abandon(ed, temp, true);
+  if (!finishFile(trap, temp, writer)) return abandon(trap, temp, true);
 
   if (::rename(temp.path.c_str(), path.c_str()) != 0) {
     int saved = errno;
     ::unlink(temp.path.c_str());
-    if (saved == EXDEV || saved == EBUSY) return writeInPlace(ed, path, writer);
-    return fail(ed, saved);
+    if (saved == EXDEV || saved == EBUSY) return writeInPlace(trap, path, writer);
+    return fail(trap, saved);
   }
-  return syncFolder(ed, folder);
+  return syncFolder(trap, folder);
 }
 
 }  // namespace tarvo

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "core/editor.h"
+#include "model/editor_state.h"
 #include "storage/file_layer.h"
 
 namespace tarvo {
@@ -13,7 +13,7 @@ using FileWriter = std::function<bool(TextFile&)>;
 // Checks, changing nothing, that name can be saved to: an existing file that may be
 // written, or a new one in an existing folder that may be written. A file that nobody
 // may write counts as read-only even for the superuser. Sets the trap when not.
-bool canWriteTarget(Editor& ed, const std::string& name);
+bool canWriteTarget(FailureState& trap, const std::string& name);
 
 // Replaces the file name by what writer writes, so that name is at every moment either
 // the old file or the complete new one: a temporary file in the same folder is written,
@@ -22,7 +22,7 @@ bool canWriteTarget(Editor& ed, const std::string& name);
 // folder that may not be written, a file mounted on its own) the file is rewritten in
 // place, every step still checked. False with the trap set when anything failed; the
 // temporary file is then gone.
-bool writeFileSafely(Editor& ed, const std::string& name, const FileWriter& writer);
+bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer);
 
 // The file a chain of symbolic links ends at (path itself when it is no link).
 std::string followLinks(const std::string& path);

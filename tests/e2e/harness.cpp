@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 #ifndef TARVO_BINARY
 #define TARVO_BINARY "tarvo"

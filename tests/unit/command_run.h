@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/invariants.h"
+#include "editor/editor.h"
+#include "model/map_invariants.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo::testing {

@@ -6,6 +6,7 @@
 #include "invariants.h"
 #include "screen/prompt_rows.h"
 #include "small_map.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {

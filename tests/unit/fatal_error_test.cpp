@@ -1,5 +1,3 @@
-#include "storage/fatal_error.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,11 +6,14 @@
 
 #include <regex>
 
+#include "commands/fatal_report.h"
+#include "commands/save_map.h"
+#include "model/map_names.h"
 #include "save_test_support.h"
-#include "storage/copy_file.h"
+#include "storage/backup_copy.h"
+#include "storage/error_log.h"
 #include "storage/map_file.h"
 #include "storage/rescue_file.h"
-#include "storage/save_map.h"
 
 namespace tarvo {
 namespace {
@@ -171,12 +172,10 @@ TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ed().faults = {c.failAt, c.number};
-    clearScreen(ed().console);
-    EXPECT_TRUE(drive([&] { Copyfile(ed(), c.source, "COPY.BAK"); }, {}));
-    std::vector<std::string> rows = report();
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1], c.message);
+    ed().failure.faults = {c.failAt, c.number};
+    ed().failure.errorFlag = false;
+    EXPECT_EQ(Copyfile(ed().failure, c.source, "COPY.BAK"), c.message);
+    EXPECT_TRUE(ed().failure.errorFlag);
   }
 }
 
@@ -192,12 +191,12 @@ TEST_F(FatalTest, CopyfileCopiesLineByLine) {
                 "one\r\n"}};
   for (const Case& c : cases) {
     writeBytes("SOURCE.MAP", c.source);
-    Copyfile(ed(), "SOURCE.MAP", "COPY.BAK");
+    EXPECT_EQ(Copyfile(ed().failure, "SOURCE.MAP", "COPY.BAK"), "");
     EXPECT_EQ(readBytes("COPY.BAK"), c.copy);
   }
   std::string longLine(3 * 1024 * 1024 + 17, 'x');
   writeBytes("SOURCE.MAP", longLine + "\r\nend\r\n");
-  Copyfile(ed(), "SOURCE.MAP", "COPY.BAK");
+  Copyfile(ed().failure, "SOURCE.MAP", "COPY.BAK");
   EXPECT_EQ(readBytes("COPY.BAK"), longLine + "\r\nend\r\n");
 }
 

@@ -27,7 +27,7 @@ class FileLayer : public ::testing::Test {
     return dir + "/" + name;
   }
   std::string dir;
-  Editor ed;
+  FailureState trap;
 };
 
 TEST(ErrorNumbers, FromErrno) {
@@ -87,10 +87,10 @@ TEST_F(FileLayer, OpenFailuresGiveTheirNumbers) {
   };
   for (const Case& c : cases) {
     TextFile f;
-    ed.failure = {};
-    EXPECT_FALSE(openFile(ed, f, dir + "/" + c.name, c.mode)) << c.name;
-    EXPECT_TRUE(ed.failure.errorFlag);
-    EXPECT_EQ(ed.failure.errorNumber, c.number) << c.name;
+    trap = {};
+    EXPECT_FALSE(openFile(trap, f, dir + "/" + c.name, c.mode)) << c.name;
+    EXPECT_TRUE(trap.errorFlag);
+    EXPECT_EQ(trap.errorNumber, c.number) << c.name;
     EXPECT_EQ(f.fd, -1);
   }
 }
@@ -101,14 +101,14 @@ TEST_F(FileLayer, APipeNeverWaitsForItsOtherEnd) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
   alarm(10);  // the old way hung here
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, pipe, OpenMode::Read));
-  EXPECT_TRUE(fileAtEnd(ed, f));
-  EXPECT_FALSE(ed.failure.errorFlag);
-  EXPECT_TRUE(closeFile(ed, f));
+  ASSERT_TRUE(openFile(trap, f, pipe, OpenMode::Read));
+  EXPECT_TRUE(fileAtEnd(trap, f));
+  EXPECT_FALSE(trap.errorFlag);
+  EXPECT_TRUE(closeFile(trap, f));
   for (OpenMode mode : {OpenMode::Write, OpenMode::Append}) {
-    ed.failure = {};
-    EXPECT_FALSE(openFile(ed, f, pipe, mode));
-    EXPECT_EQ(ed.failure.errorNumber, 68);
+    trap = {};
+    EXPECT_FALSE(openFile(trap, f, pipe, mode));
+    EXPECT_EQ(trap.errorNumber, 68);
   }
   alarm(0);
 }
@@ -116,15 +116,15 @@ TEST_F(FileLayer, APipeNeverWaitsForItsOtherEnd) {
 TEST_F(FileLayer, ReadsLinesWithEveryLineEnd) {
   std::string path = put("lines", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Read));
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Read));
   std::vector<std::string> lines;
   std::string line;
-  while (readFileLine(ed, f, line)) lines.push_back(line);
+  while (readFileLine(trap, f, line)) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
   EXPECT_FALSE(f.lineEnded);  // the last line had none
-  EXPECT_EQ(ed.failure.errorNumber, 62);
-  EXPECT_TRUE(fileAtEnd(ed, f));
-  EXPECT_TRUE(closeFile(ed, f));
+  EXPECT_EQ(trap.errorNumber, 62);
+  EXPECT_TRUE(fileAtEnd(trap, f));
+  EXPECT_TRUE(closeFile(trap, f));
 }
 
 TEST_F(FileLayer, ByteOneAEndsTheFile) {
@@ -132,92 +132,92 @@ TEST_F(FileLayer, ByteOneAEndsTheFile) {
       "ab\r\nc\x1A"
       "d\r\n");
   std::string line;
-  ASSERT_TRUE(readFileLine(ed, f, line));
+  ASSERT_TRUE(readFileLine(trap, f, line));
   EXPECT_EQ(line, "ab");
   EXPECT_TRUE(f.lineEnded);
-  ASSERT_TRUE(readFileLine(ed, f, line));
+  ASSERT_TRUE(readFileLine(trap, f, line));
   EXPECT_EQ(line, "c");
-  EXPECT_TRUE(fileAtEnd(ed, f));
-  EXPECT_EQ(peekFileByte(ed, f), -1);
-  EXPECT_FALSE(readFileLine(ed, f, line));
+  EXPECT_TRUE(fileAtEnd(trap, f));
+  EXPECT_EQ(peekFileByte(trap, f), -1);
+  EXPECT_FALSE(readFileLine(trap, f, line));
 }
 
 TEST_F(FileLayer, EmptyFileIsAtEndAtOnce) {
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, put("empty", ""), OpenMode::Read));
-  EXPECT_TRUE(fileAtEnd(ed, f));
+  ASSERT_TRUE(openFile(trap, f, put("empty", ""), OpenMode::Read));
+  EXPECT_TRUE(fileAtEnd(trap, f));
   std::string line;
-  EXPECT_FALSE(readFileLine(ed, f, line));
-  EXPECT_EQ(ed.failure.errorNumber, 62);
-  closeFile(ed, f);
+  EXPECT_FALSE(readFileLine(trap, f, line));
+  EXPECT_EQ(trap.errorNumber, 62);
+  closeFile(trap, f);
 }
 
 TEST_F(FileLayer, ReadsAcrossBufferBoundaries) {
   std::string big(FileBufferSize - 1, 'a');
   big += "\r\nb";  // the CR LF straddles the first refill
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, put("big", big), OpenMode::Read));
+  ASSERT_TRUE(openFile(trap, f, put("big", big), OpenMode::Read));
   std::string line;
-  ASSERT_TRUE(readFileLine(ed, f, line));
+  ASSERT_TRUE(readFileLine(trap, f, line));
   EXPECT_EQ(line.size(), FileBufferSize - 1);
-  ASSERT_TRUE(readFileLine(ed, f, line));
+  ASSERT_TRUE(readFileLine(trap, f, line));
   EXPECT_EQ(line, "b");
   EXPECT_LE(f.buffer.capacity(), FileBufferSize * 2);
-  closeFile(ed, f);
+  closeFile(trap, f);
 }
 
 TEST_F(FileLayer, WriteAppendAndReopen) {
   std::string path = dir + "/out";
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Write));
-  ASSERT_TRUE(writeFile(ed, f, "first\r\n"));
-  ASSERT_TRUE(syncFile(ed, f));
-  ASSERT_TRUE(closeFile(ed, f));
-  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Append));
-  ASSERT_TRUE(writeFile(ed, f, "second\r\n"));
-  ASSERT_TRUE(closeFile(ed, f));
-  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Read));
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Write));
+  ASSERT_TRUE(writeFile(trap, f, "first\r\n"));
+  ASSERT_TRUE(syncFile(trap, f));
+  ASSERT_TRUE(closeFile(trap, f));
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Append));
+  ASSERT_TRUE(writeFile(trap, f, "second\r\n"));
+  ASSERT_TRUE(closeFile(trap, f));
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Read));
   std::string a, b;
-  ASSERT_TRUE(readFileLine(ed, f, a));
-  ASSERT_TRUE(readFileLine(ed, f, b));
+  ASSERT_TRUE(readFileLine(trap, f, a));
+  ASSERT_TRUE(readFileLine(trap, f, b));
   EXPECT_EQ(a + "|" + b, "first|second");
-  closeFile(ed, f);
+  closeFile(trap, f);
   // Writing empties the file.
-  ASSERT_TRUE(openFile(ed, f, path, OpenMode::Write));
-  closeFile(ed, f);
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Write));
+  closeFile(trap, f);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_FALSE(ed.failure.errorFlag);
+  EXPECT_FALSE(trap.errorFlag);
 }
 
 TEST_F(FileLayer, InjectedFaultFailsTheNthWrite) {
   TextFile f = memoryFile("");
-  ed.faults.failWriteAt = 3;
-  ed.faults.errorNumber = 61;
-  EXPECT_TRUE(writeFile(ed, f, "a"));
-  EXPECT_TRUE(writeFile(ed, f, "b"));
-  EXPECT_FALSE(writeFile(ed, f, "c"));
-  EXPECT_EQ(ed.failure.errorNumber, 61);
-  ed.failure = {};
-  EXPECT_TRUE(writeFile(ed, f, "d"));  // only the one write fails
+  trap.faults.failWriteAt = 3;
+  trap.faults.errorNumber = 61;
+  EXPECT_TRUE(writeFile(trap, f, "a"));
+  EXPECT_TRUE(writeFile(trap, f, "b"));
+  EXPECT_FALSE(writeFile(trap, f, "c"));
+  EXPECT_EQ(trap.errorNumber, 61);
+  trap = {};
+  EXPECT_TRUE(writeFile(trap, f, "d"));  // only the one write fails
   EXPECT_EQ(f.buffer, "abd");
-  EXPECT_FALSE(ed.failure.errorFlag);
+  EXPECT_FALSE(trap.errorFlag);
 }
 
 TEST_F(FileLayer, WriteToClosedFileFails) {
   TextFile f;
-  EXPECT_FALSE(writeFile(ed, f, "x"));
-  EXPECT_EQ(ed.failure.errorNumber, 52);
+  EXPECT_FALSE(writeFile(trap, f, "x"));
+  EXPECT_EQ(trap.errorNumber, 52);
 }
 
 TEST_F(FileLayer, FullDeviceReportsDiskFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   TextFile f;
-  ASSERT_TRUE(openFile(ed, f, "/dev/full", OpenMode::Write));
-  EXPECT_FALSE(writeFile(ed, f, "x"));
-  EXPECT_EQ(ed.failure.errorNumber, 61);
-  closeFile(ed, f);
+  ASSERT_TRUE(openFile(trap, f, "/dev/full", OpenMode::Write));
+  EXPECT_FALSE(writeFile(trap, f, "x"));
+  EXPECT_EQ(trap.errorNumber, 61);
+  closeFile(trap, f);
 }
 
 }  // namespace

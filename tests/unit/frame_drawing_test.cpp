@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/main_screen.h"
+#include "editor/main_screen.h"
 #include "test_editor.h"
 
 namespace tarvo {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "screen/cp437.h"
+#include "text/cp437.h"
 
 namespace tarvo {
 namespace {

@@ -1,8 +1,8 @@
-#include "commands/goto_search.h"
-
 #include <gtest/gtest.h>
 
 #include "command_run.h"
+#include "commands/goto_room.h"
+#include "commands/search_descriptions.h"
 
 namespace tarvo {
 namespace {

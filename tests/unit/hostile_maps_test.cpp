@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "command_run.h"
-#include "core/invariants.h"
 #include "core/main_loop.h"
+#include "model/map_invariants.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo {

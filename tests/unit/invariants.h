@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/editor.h"
-#include "core/invariants.h"
+#include "editor/editor.h"
+#include "model/map_invariants.h"
 
 namespace tarvo {
 

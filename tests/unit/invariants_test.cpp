@@ -1,14 +1,14 @@
-#include "core/invariants.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "model/map_invariants.h"
 
 namespace tarvo {
 namespace {
 
 // A small sound map: rooms 1-3 of 5, 1 <-> 2 north/south, 3 -> 1 up.
-void soundMap(Editor& ed) {
+void soundMap(MapModel& ed) {
   ed.state.roomCount = 5;
   ed.state.currentRoom = 1;
   ed.rooms.description[1] = "Hall";
@@ -23,9 +23,9 @@ void soundMap(Editor& ed) {
 }
 
 TEST(Invariants, FreshAndSoundEditorsPass) {
-  Editor fresh;
+  MapModel fresh;
   EXPECT_EQ(invariantViolation(fresh), "");
-  Editor ed;
+  MapModel ed;
   soundMap(ed);
   EXPECT_EQ(invariantViolation(ed), "");
   // Links from a damaged file may name any non-zero value; only exits must agree.
@@ -37,33 +37,33 @@ TEST(Invariants, FreshAndSoundEditorsPass) {
 TEST(Invariants, EachBrokenRuleIsNamed) {
   struct Case {
     const char* name;
-    std::function<void(Editor&)> spoil;
+    std::function<void(MapModel&)> spoil;
     const char* expectedStart;
   };
   const Case cases[] = {
-      {"count below 0", [](Editor& ed) { ed.state.roomCount = -1; }, "room count -1"},
-      {"count above 300", [](Editor& ed) { ed.state.roomCount = 301; }, "room count 301"},
-      {"current above count", [](Editor& ed) { ed.state.currentRoom = 6; }, "current room 6"},
-      {"current below 0", [](Editor& ed) { ed.state.currentRoom = -1; }, "current room -1"},
-      {"room 0 description", [](Editor& ed) { ed.rooms.description[0] = "x"; }, "room 0"},
-      {"room 0 link", [](Editor& ed) { ed.rooms.links[0][3] = 2; }, "room 0"},
-      {"direction 0 link", [](Editor& ed) { ed.rooms.links[2][0] = 1; }, "room 2: link in"},
-      {"letter without link", [](Editor& ed) { ed.rooms.exits[1] = "NE"; }, "room 1: exits"},
-      {"link without letter", [](Editor& ed) { ed.rooms.links[2][4] = 3; }, "room 2: link E"},
-      {"letter twice", [](Editor& ed) { ed.rooms.exits[1] = "NN"; }, "room 1: exits"},
-      {"stray character", [](Editor& ed) { ed.rooms.exits[3] = "Ux"; }, "room 3: exits"},
-      {"lower-case letter", [](Editor& ed) { ed.rooms.exits[1] = "n"; }, "room 1: exits"},
-      {"description above count", [](Editor& ed) { ed.rooms.description[6] = "x"; }, "room 6"},
+      {"count below 0", [](MapModel& ed) { ed.state.roomCount = -1; }, "room count -1"},
+      {"count above 300", [](MapModel& ed) { ed.state.roomCount = 301; }, "room count 301"},
+      {"current above count", [](MapModel& ed) { ed.state.currentRoom = 6; }, "current room 6"},
+      {"current below 0", [](MapModel& ed) { ed.state.currentRoom = -1; }, "current room -1"},
+      {"room 0 description", [](MapModel& ed) { ed.rooms.description[0] = "x"; }, "room 0"},
+      {"room 0 link", [](MapModel& ed) { ed.rooms.links[0][3] = 2; }, "room 0"},
+      {"direction 0 link", [](MapModel& ed) { ed.rooms.links[2][0] = 1; }, "room 2: link in"},
+      {"letter without link", [](MapModel& ed) { ed.rooms.exits[1] = "NE"; }, "room 1: exits"},
+      {"link without letter", [](MapModel& ed) { ed.rooms.links[2][4] = 3; }, "room 2: link E"},
+      {"letter twice", [](MapModel& ed) { ed.rooms.exits[1] = "NN"; }, "room 1: exits"},
+      {"stray character", [](MapModel& ed) { ed.rooms.exits[3] = "Ux"; }, "room 3: exits"},
+      {"lower-case letter", [](MapModel& ed) { ed.rooms.exits[1] = "n"; }, "room 1: exits"},
+      {"description above count", [](MapModel& ed) { ed.rooms.description[6] = "x"; }, "room 6"},
       {"link above count",
-       [](Editor& ed) {
+       [](MapModel& ed) {
          ed.rooms.links[300][1] = 1;
          ed.rooms.exits[300] = "N";
        },
        "room 300"},
-      {"exits above count", [](Editor& ed) { ed.rooms.exits[7] = "N"; }, "room 7"},
+      {"exits above count", [](MapModel& ed) { ed.rooms.exits[7] = "N"; }, "room 7"},
   };
   for (const Case& c : cases) {
-    Editor ed;
+    MapModel ed;
     soundMap(ed);
     c.spoil(ed);
     std::string v = invariantViolation(ed);

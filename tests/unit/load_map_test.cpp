@@ -1,9 +1,8 @@
-#include "storage/load_map.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/program_end.h"
+#include "commands/open_map.h"
+#include "editor/exit_screen.h"
 #include "load_test_support.h"
 #include "screen/prompt_rows.h"
 

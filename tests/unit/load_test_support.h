@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "screen/console.h"
 #include "screen/device.h"
 #include "screen/scripted_device.h"

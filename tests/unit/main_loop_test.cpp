@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/main_screen.h"
+#include "commands/direction_keys.h"
+#include "editor/main_screen.h"
 #include "test_editor.h"
 
 namespace tarvo {

@@ -1,10 +1,10 @@
-#include "core/main_screen.h"
+#include "editor/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "core/main_loop.h"
-#include "core/program_end.h"
 #include "core/startup.h"
+#include "editor/exit_screen.h"
 #include "screen/prompt_rows.h"
 #include "test_editor.h"
 

@@ -6,9 +6,9 @@
 
 #include <map>
 
+#include "commands/open_map.h"
 #include "load_test_support.h"
 #include "screen/prompt_rows.h"
-#include "storage/load_map.h"
 
 namespace tarvo {
 namespace {
@@ -168,8 +168,8 @@ TEST_F(MapReader, ReadsEveryFixture) {
     for (int r = 1; r <= MaxRooms; ++r) ed.rooms.description[r] = "stale";
 
     TextFile file;
-    ASSERT_TRUE(openFile(ed, file, c.fixture, OpenMode::Read));
-    readMapFile(ed, file, c.fixture);
+    ASSERT_TRUE(openFile(ed.failure, file, c.fixture, OpenMode::Read));
+    readMapShowingProgress(ed, file, c.fixture);
     EXPECT_EQ(file.fd, -1);
     // A text too long for the row is cut at the frame.
     EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)),
@@ -207,8 +207,8 @@ TEST_F(MapReader, ExitsAreRebuiltFromTheLinks) {
   RowRecorder dev{{"x"}};
   ed.console.device = &dev;
   TextFile file;
-  ASSERT_TRUE(openFile(ed, file, "bad_links.map", OpenMode::Read));
-  readMapFile(ed, file, "bad_links.map");
+  ASSERT_TRUE(openFile(ed.failure, file, "bad_links.map", OpenMode::Read));
+  readMapShowingProgress(ed, file, "bad_links.map");
   finishLoad(ed);
   // Out-of-range links stay as read: they still count as links.
   EXPECT_EQ(ed.rooms.exits[1], "NS");
@@ -259,7 +259,7 @@ TEST(MapWriter, EmptyRoomsAndOddExitOrderAreWrittenAsHeld) {
 TEST(MapWriter, StopsAtTheFirstFailedWrite) {
   Editor ed;
   ed.state.roomCount = 5;
-  ed.faults.failWriteAt = 3;
+  ed.failure.faults.failWriteAt = 3;
   TextFile out = memoryFile("");
   EXPECT_FALSE(writeMapFile(ed, out));
   EXPECT_TRUE(ed.failure.errorFlag);
@@ -298,9 +298,9 @@ TEST_F(MapReader, RoundTripKeepsTheMap) {
       if (ed.rooms.links[r][d]) ed.rooms.exits[r] += directionLetter(d);
   }
   TextFile out;
-  ASSERT_TRUE(openFile(ed, out, "ROUND.MAP", OpenMode::Write));
+  ASSERT_TRUE(openFile(ed.failure, out, "ROUND.MAP", OpenMode::Write));
   ASSERT_TRUE(writeMapFile(ed, out));
-  ASSERT_TRUE(closeFile(ed, out));
+  ASSERT_TRUE(closeFile(ed.failure, out));
 
   Editor back;
   back.console.device = &dev;
@@ -341,7 +341,7 @@ TEST(MapItems, StringItems) {
     TextFile f = memoryFile(c.bytes);
     std::vector<std::string> got;
     std::string item;
-    while (got.size() < 10 && readStringItem(ed, f, item)) got.push_back(item);
+    while (got.size() < 10 && readStringItem(ed.failure, f, item)) got.push_back(item);
     EXPECT_EQ(got, c.items) << c.bytes;
     EXPECT_EQ(ed.failure.errorNumber, 62);
   }
@@ -363,7 +363,7 @@ TEST(MapItems, NumberItems) {
     Editor ed;
     TextFile f = memoryFile(c.bytes);
     std::int16_t n = 123;
-    EXPECT_EQ(readNumberItem(ed, f, n), c.ok) << c.bytes;
+    EXPECT_EQ(readNumberItem(ed.failure, f, n), c.ok) << c.bytes;
     EXPECT_EQ(n, c.ok ? c.value : 123) << c.bytes;
   }
 }
@@ -383,7 +383,7 @@ TEST(MapItems, ItemLengthIsBounded) {
     Editor ed;
     TextFile f = memoryFile(c.bytes);
     std::string item;
-    EXPECT_EQ(readStringItem(ed, f, item), c.ok) << c.bytes.size();
+    EXPECT_EQ(readStringItem(ed.failure, f, item), c.ok) << c.bytes.size();
   }
 }
 
@@ -399,11 +399,11 @@ TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   ed.console.device = &dev;
   ed.state.roomCount = 30;
   TextFile file;
-  ASSERT_TRUE(openFile(ed, file, "HUGE.MAP", OpenMode::Read));
+  ASSERT_TRUE(openFile(ed.failure, file, "HUGE.MAP", OpenMode::Read));
   std::string title;
-  EXPECT_FALSE(readStringItem(ed, file, title));
+  EXPECT_FALSE(readStringItem(ed.failure, file, title));
   EXPECT_LT(lseek(file.fd, 0, SEEK_CUR), 1 << 20);
-  readMapFile(ed, file, "HUGE.MAP");
+  readMapShowingProgress(ed, file, "HUGE.MAP");
   finishLoad(ed);
   EXPECT_EQ(ed.state.roomCount, 0);
   EXPECT_EQ(dev.waits.size(), 1u);

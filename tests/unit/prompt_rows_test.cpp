@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "screen/frame_drawing.h"
-#include "screen/number_entry.h"
 #include "test_editor.h"
+#include "text/number_entry.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {

@@ -1,10 +1,9 @@
-#include "commands/room_search.h"
-
 #include <gtest/gtest.h>
 
 #include "commands/connections.h"
-#include "commands/goto_search.h"
-#include "core/main_screen.h"
+#include "commands/goto_room.h"
+#include "commands/search_descriptions.h"
+#include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
 #include "test_editor.h"
 

@@ -1,4 +1,4 @@
-#include "storage/room_table.h"
+#include "model/room_table.h"
 
 #include <gtest/gtest.h>
 

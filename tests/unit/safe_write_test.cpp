@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <random>
 
+#include "commands/save_map.h"
 #include "save_test_support.h"
 #include "storage/map_file.h"
-#include "storage/save_map.h"
 
 namespace tarvo {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
   // In place, a failure is still noticed and reported.
   fillBigMap(ed(), 3);
   ed().state.changedFlag = ed().state.newMapFlag = true;
-  ed().faults = {7, 57};
+  ed().failure.faults = {7, 57};
   EXPECT_FALSE(save({"\r", "x"}));
   EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
   EXPECT_TRUE(ed().state.changedFlag);
@@ -116,15 +116,15 @@ TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
 TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
-  ed().faults = {1, 61};
-  EXPECT_FALSE(
-      writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
+  ed().failure.faults = {1, 61};
+  EXPECT_FALSE(writeFileSafely(ed().failure, "T.MAP",
+                               [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
   EXPECT_EQ(ed().failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(
-      writeFileSafely(ed(), "T.MAP", [&](TextFile& f) { return writeFile(ed(), f, "new"); }));
+  EXPECT_TRUE(writeFileSafely(ed().failure, "T.MAP",
+                              [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);

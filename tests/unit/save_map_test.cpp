@@ -1,10 +1,11 @@
-#include "storage/save_map.h"
+#include "commands/save_map.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "model/map_names.h"
 #include "save_test_support.h"
-#include "storage/copy_file.h"
+#include "storage/backup_copy.h"
 #include "storage/map_file.h"
 
 namespace tarvo {
@@ -237,7 +238,7 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
       loadTiny();
       edit();
       ed().state.newMapFlag = false;
-      ed().faults = {failAt, number};
+      ed().failure.faults = {failAt, number};
       EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
       EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
       EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
@@ -253,7 +254,7 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
 TEST_F(SaveMapTest, AFailedWriteOnQuitDoesNotQuit) {
   loadTiny();
   edit();
-  ed().faults = {5, 61};
+  ed().failure.faults = {5, 61};
   EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "\r", "x"}));
   EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
   EXPECT_FALSE(ed().state.quitFlag);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "command_run.h"
-#include "core/program_end.h"
-#include "storage/load_map.h"
+#include "commands/open_map.h"
+#include "editor/exit_screen.h"
 
 namespace tarvo::testing {
 

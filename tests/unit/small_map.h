@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_run.h"
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo::testing {

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
+
+// Foreground colours of the main screen: entry 0 the current room, 1-6 the directions.
+inline constexpr int ColourTable[7] = {15, 2, 14, 12, 3, 6, 9};
 
 void drawMainFrame(Editor& ed);
 void drawDirectionLetters(Editor& ed);

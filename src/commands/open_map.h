@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
+#include "storage/file_layer.h"
 
 namespace tarvo {
 
@@ -15,7 +16,8 @@ void OpenLoadMap(Editor& ed);
 void createNewMap(Editor& ed, const std::string& name);
 // Exits rebuilt, the rooms above the room count emptied, room 1 current, menu drawn.
 void finishLoad(Editor& ed);
-// A map name as typed: ".MAP" appended when it has no point.
-std::string withMapExtension(const std::string& name);
+// Reads an open map file as loading shows it: the progress rows, then the read-failure
+// message when the file ends before the map does.
+void readMapShowingProgress(Editor& ed, TextFile& file, const std::string& name);
 
 }  // namespace tarvo

@@ -1,17 +1,38 @@
-#include "storage/load_map.h"
+#include "commands/open_map.h"
 
-#include "core/main_screen.h"
-#include "core/startup.h"
-#include "screen/number_entry.h"
+#include "commands/save_map.h"
+#include "editor/exit_screen.h"
+#include "editor/main_screen.h"
+#include "model/map_names.h"
 #include "screen/prompt_rows.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
-#include "storage/save_map.h"
+#include "text/number_entry.h"
+#include "text/text.h"
 
 namespace tarvo {
 
-std::string withMapExtension(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".MAP" : name;
+void readMapShowingProgress(Editor& ed, TextFile& file, const std::string& name) {
+  Console& con = ed.console;
+  MapReadProgress progress;
+  progress.headerRead = [&](const EditorState& state) {
+    showPrompt(con, "Reading in " + name + ", \"" + state.mapTitle + "\", " +
+                        numberText(state.roomCount) + " Rooms.");
+  };
+  progress.roomStarted = [&](int room) {
+    goMessageRow(con);
+    setCursorColumn(con, 4);
+    writeText(con, "Room ");
+    writeNumber(con, room);
+  };
+  MapReadResult result = readMapFile(ed, file, name, progress);
+  if (result.failedRoom == 0) return;
+  const int r = result.failedRoom;
+  showPrompt(con, "Error reading Line" + numberText(r) +
+                      " from data file. Setting Maximum # of Rooms to" + numberText(r - 1) +
+                      " from " + numberText(result.headerCount) + ".");
+  showMessage(con, "Press any key to continue:");
+  ed.state.answer = getAnswer(con, "");
 }
 
 void createNewMap(Editor& ed, const std::string& name) {
@@ -74,8 +95,8 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
 
   TextFile file;
   ed.failure.errorFlag = false;
-  if (openFile(ed, file, name, OpenMode::Read)) {
-    readMapFile(ed, file, name);
+  if (openFile(ed.failure, file, name, OpenMode::Read)) {
+    readMapShowingProgress(ed, file, name);
   } else if (!atStartup) {
     clearPromptRows(con);
     showPrompt(con, "Unable to load " + name + ". Press any key to return to Menu.");

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
 

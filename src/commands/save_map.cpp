@@ -1,14 +1,17 @@
-#include "storage/save_map.h"
+#include "commands/save_map.h"
 
 #include <sys/stat.h>
 
-#include "core/main_screen.h"
-#include "core/startup.h"
+#include "commands/fatal_report.h"
+#include "editor/exit_screen.h"
+#include "editor/main_screen.h"
+#include "model/map_names.h"
 #include "screen/prompt_rows.h"
-#include "storage/copy_file.h"
+#include "storage/backup_copy.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {
@@ -65,7 +68,7 @@ std::string askAndEcho(Editor& ed, const std::string& question, const std::strin
 // file is the user's to fix, like a target there. One that exists is Copyfile's to replace.
 bool canMakeBackup(Editor& ed, const std::string& backup) {
   struct stat st;
-  return ::stat(resolvePath(backup).c_str(), &st) == 0 || canWriteTarget(ed, backup);
+  return ::stat(resolvePath(backup).c_str(), &st) == 0 || canWriteTarget(ed.failure, backup);
 }
 
 }  // namespace
@@ -77,19 +80,24 @@ bool saveMap(Editor& ed, SaveVariant variant) {
     return false;
   }
   if (target.empty()) return false;
-  if (target.find('.') == std::string::npos) target += ".MAP";
+  target = withMapExtension(target);
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   ed.failure.errorFlag = false;
   bool makesBackup = !ed.state.newMapFlag;
-  if (!canWriteTarget(ed, target) || (makesBackup && !canMakeBackup(ed, backupName(target)))) {
+  if (!canWriteTarget(ed.failure, target) ||
+      (makesBackup && !canMakeBackup(ed, backupName(target)))) {
     refuse(ed, "Unable to open " + target + " for writing. Press any key.");
     return false;
   }
-  if (makesBackup) Copyfile(ed, ed.state.mapName, backupName(target));
+  if (makesBackup) {
+    std::string failure = Copyfile(ed.failure, ed.state.mapName, backupName(target));
+    if (!failure.empty()) fatalError(ed, failure);
+  }
 
   ed.failure.errorFlag = false;
-  if (!writeFileSafely(ed, target, [&](TextFile& file) { return writeMapFile(ed, file); })) {
+  if (!writeFileSafely(ed.failure, target,
+                       [&](TextFile& file) { return writeMapFile(ed, file); })) {
     refuse(ed, "Unable to write " + target + ". Press any key.");
     return false;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/editor.h"
+
 namespace tarvo {
 
 // Thrown by the two ways the program ends (the exit screen, a fatal error) and caught
@@ -7,5 +9,8 @@ namespace tarvo {
 struct ProgramEnd {
   int status = 0;
 };
+
+// The thank-you screen; ends the program by throwing ProgramEnd.
+[[noreturn]] void showExitScreen(Editor& ed);
 
 }  // namespace tarvo

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "model/editor_state.h"
 
 namespace tarvo {
 
@@ -9,6 +9,6 @@ namespace tarvo {
 // 0..room count, room 0 and direction 0 never written, each room's exits string naming exactly
 // its non-zero links (once each, nothing else), and every room above the count empty.
 // Returns "" when all hold, else a description of the first thing that does not.
-std::string invariantViolation(const Editor& ed);
+std::string invariantViolation(const MapModel& map);
 
 }  // namespace tarvo

@@ -1,15 +1,17 @@
-#include "commands/goto_search.h"
+#include "commands/search_descriptions.h"
 
 #include <algorithm>
 
 #include "commands/command_dialogue.h"
-#include "commands/room_search.h"
-#include "core/main_screen.h"
-#include "screen/number_entry.h"
+#include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
+#include "text/text.h"
 
 namespace tarvo {
+
 namespace {
+
+constexpr std::size_t PromptRowWidth = 75;  // columns 2-76, what clearPromptRow blanks
 
 // A one-key y/N question whose answer is echoed behind it.
 std::string askNo(Editor& ed, const std::string& question) {
@@ -19,16 +21,13 @@ std::string askNo(Editor& ed, const std::string& question) {
 
 }  // namespace
 
-void GotoRoom(Editor& ed) {
-  Console& con = ed.console;
-  goPromptRow(con);
-  showPrompt(con, "Enter Room Number: [1 - " + bareNumber(ed.state.roomCount) + "] ");
-  std::string line = readLine(con, "", true);
-  clearPromptRow(con);
-  std::int32_t n = numberEntry(line, Rounding::HalfEven);
-  if (n < 1 || n > ed.state.roomCount || !isRoomNumber(n)) return;
-  ed.state.currentRoom = static_cast<std::int16_t>(n);
-  showRoomView(ed, n);
+bool descriptionMatches(const std::string& description, const std::string& searchText) {
+  return upperCase(description).find(upperCase(searchText)) != std::string::npos;
+}
+
+void showMatch(Editor& ed, int room) {
+  std::string text = "[Room " + bareNumber(room) + "] " + ed.rooms.description[room];
+  showPrompt(ed.console, text.substr(0, PromptRowWidth));
 }
 
 void SearchDescriptions(Editor& ed) {

@@ -1,4 +1,4 @@
-#include "core/invariants.h"
+#include "model/map_invariants.h"
 
 #include <algorithm>
 #include <string>
@@ -38,10 +38,10 @@ bool roomEmpty(const RoomTable& rooms, int room) {
 
 }  // namespace
 
-std::string invariantViolation(const Editor& ed) {
-  const RoomTable& rooms = ed.rooms;
-  const int count = ed.state.roomCount;
-  const int current = ed.state.currentRoom;
+std::string invariantViolation(const MapModel& map) {
+  const RoomTable& rooms = map.rooms;
+  const int count = map.state.roomCount;
+  const int current = map.state.currentRoom;
   if (count < 0 || count > MaxRooms)
     return "room count " + std::to_string(count) + " outside 0..300";
   // Loading an empty file leaves room 1 current in a map of no rooms; it is still a room

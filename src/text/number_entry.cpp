@@ -1,4 +1,4 @@
-#include "screen/number_entry.h"
+#include "text/number_entry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
-#include "core/main_screen.h"
+#include "editor/main_screen.h"
 
 #include <string>
 
 #include "screen/frame_drawing.h"
 #include "screen/prompt_rows.h"
+#include "text/text.h"
 
 namespace tarvo {
 namespace {

@@ -1,11 +1,8 @@
 #pragma once
-#include <string>
-
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
 
 void GotoRoom(Editor& ed);
-void SearchDescriptions(Editor& ed);
 
 }  // namespace tarvo

@@ -1,9 +1,12 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 
 namespace tarvo {
+
+// The [L] command: each room whose description holds the typed text, in turn.
+void SearchDescriptions(Editor& ed);
 
 // A description matches when it holds the search text, both upper-cased (only a to z change);
 // blanks in the search text count like any other character.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "storage/file_layer.h"
 
 namespace tarvo {
@@ -16,13 +16,8 @@ TextFile openForWriting(Editor& ed, const std::string& name);
 // fatalError with "Error " and numberText of the number.
 [[noreturn]] void reportErrorNumber(Editor& ed, int number);
 
-// The clock as the report and the log show it: "mm-dd-yyyy" and "hh:mm:ss".
-struct DateTime {
-  std::string date;
-  std::string time;
-};
-DateTime currentDateTime();
-// One line of the error log, CR LF included.
-std::string errorLogRecord(const DateTime& when, const std::string& message);
+// On the way out after a fatal error: when there are unsaved changes, writes the rescue
+// file and adds a line naming it (or saying it failed) to the report on the screen.
+void reportRescue(Editor& ed);
 
 }  // namespace tarvo

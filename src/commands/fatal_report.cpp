@@ -1,0 +1,61 @@
+#include "commands/fatal_report.h"
+
+#include <optional>
+
+#include "editor/exit_screen.h"
+#include "storage/error_log.h"
+#include "storage/rescue_file.h"
+
+namespace tarvo {
+namespace {
+
+TextFile openOrEnd(Editor& ed, const std::string& name, OpenMode mode) {
+  TextFile file;
+  ed.failure.errorFlag = false;
+  if (!openFile(ed.failure, file, name, mode)) {
+    fatalError(ed, openFailureMessage(name, mode, ed.failure.errorNumber));
+  }
+  return file;
+}
+
+}  // namespace
+
+TextFile openForReading(Editor& ed, const std::string& name) {
+  return openOrEnd(ed, name, OpenMode::Read);
+}
+
+TextFile openForWriting(Editor& ed, const std::string& name) {
+  return openOrEnd(ed, name, OpenMode::Write);
+}
+
+void fatalError(Editor& ed, const std::string& message) {
+  Console& con = ed.console;
+  writeLine(con, "");
+  DateTime now = currentDateTime();
+  writeText(con, "Error on ");
+  writeText(con, now.date);
+  tabToZone(con);
+  writeLine(con, now.time);
+  writeLine(con, message);
+  if (!appendToErrorLog(ed.failure, ed.errorLogName, now, message)) {
+    writeLine(con, "Can't open Error Log.");
+    writeLine(con, "");
+  }
+  // The report and the log are kept; the edits need not be lost with them.
+  reportRescue(ed);
+  throw ProgramEnd{0};
+}
+
+void reportErrorNumber(Editor& ed, int number) { fatalError(ed, errorNumberMessage(number)); }
+
+void reportRescue(Editor& ed) {
+  if (!ed.state.changedFlag) return;
+  std::optional<std::string> name = writeRescueFile(ed);
+  if (name) {
+    writeLine(ed.console, "Unsaved map written to " + *name + ".");
+  } else {
+    writeLine(ed.console, "Unsaved map could not be written.");
+  }
+}
+
+}  // namespace tarvo

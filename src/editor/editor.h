@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "model/editor_state.h"
+#include "screen/console.h"
+
+namespace tarvo {
+
+// Everything one run of the editor holds: the map with its state, and the console it is
+// edited on. main makes one, every test a fresh one.
+struct Editor : MapModel {
+  Console console;
+  // The last key read by the direction key reader: its character (empty for an
+  // extended key) and the direction it gives ("" when none).
+  std::string commandKey;
+  std::string directionLetter;
+};
+
+}  // namespace tarvo

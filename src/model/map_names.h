@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace tarvo {
+
+// The names of a map's files. A name as typed gets ".MAP" when it holds no "." at all, as
+// on the maps' home system, where a "." anywhere, even in a folder, meant an extension.
+std::string withMapExtension(const std::string& name);
+
+// The backup of a map: its file's own name up to and including the first "." there, then
+// "BAK" (".BAK" appended when the file's name has none). A "." in a folder such as ../MAPS
+// must not send the backup of ../MAPS/TOWN.MAP to .BAK in the working folder.
+std::string backupName(const std::string& name);
+
+// The rescue file for attempt 0, 1, 2 ...: the map name with its file's extension (from
+// the last ".") replaced by ".SAV", then ".SAV1", ".SAV2" ... A map with no name is
+// rescued as TARVO.SAV.
+std::string rescueName(const std::string& mapName, int attempt);
+
+}  // namespace tarvo

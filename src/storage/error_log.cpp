@@ -1,0 +1,49 @@
+#include "storage/error_log.h"
+
+#include <ctime>
+
+#include "text/text.h"
+
+namespace tarvo {
+namespace {
+
+std::string quoted(const std::string& item) { return "\"" + item + "\""; }
+
+}  // namespace
+
+DateTime currentDateTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16], time[16];
+  std::strftime(date, sizeof date, "%m-%d-%Y", &local);
+  std::strftime(time, sizeof time, "%H:%M:%S", &local);
+  return {date, time};
+}
+
+std::string errorLogRecord(const DateTime& when, const std::string& message) {
+  return quoted(std::string("ZEMBO ") + VersionText) + "," + quoted(when.date) + "," +
+         quoted(when.time) + "," + quoted(message) + "\r\n";
+}
+
+bool appendToErrorLog(FailureState& trap, const std::string& logName, const DateTime& when,
+                      const std::string& message) {
+  TextFile log;
+  trap.errorFlag = false;
+  if (!openFile(trap, log, logName, OpenMode::Append)) return false;
+  writeFile(trap, log, errorLogRecord(when, message));
+  closeFile(trap, log);
+  return true;
+}
+
+std::string errorNumberMessage(int number) { return "Error " + numberText(number); }
+
+std::string openFailureMessage(const std::string& name, OpenMode mode, int number) {
+  if (mode == OpenMode::Read && number == 53) return "Unable to open " + name + " for reading.";
+  if (mode != OpenMode::Read && number == 67) {
+    return "Too many files open trying to open " + name + " for writing.";
+  }
+  return errorNumberMessage(number);
+}
+
+}  // namespace tarvo
