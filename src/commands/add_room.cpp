@@ -97,13 +97,13 @@ void addConnectingRoom(Editor& ed, int room) {
 
   clearRoom(rooms, room);
   rooms.description[room] = readDescription(ed);
-  rooms.exits[current] += directionLetter(direction);
+  rooms.exits[current] += letterOfDirection(direction);
   rooms.links[current][direction] = static_cast<std::int16_t>(room);
   showRoomView(ed, current);
   ed.state.changedFlag = true;
   clearPromptRows(con);
 
-  const char opposite = oppositeLetter(directionLetter(direction));
+  const char opposite = oppositeLetter(letterOfDirection(direction));
   showPrompt(con, std::string("Do you want to add a ") + opposite +
                       " connection to the new room? (Y/n): ");
   std::string answer = ask(ed, "YN");

@@ -116,13 +116,13 @@ void AddConnection(Editor& ed) {
       ed, [&](int d) { return directionFree(ed, current, d); },
       "Connection aborted. Press any key.");
   if (direction == 0) return;
-  rooms.exits[current] += directionLetter(direction);
+  rooms.exits[current] += letterOfDirection(direction);
   rooms.links[current][direction] = static_cast<std::int16_t>(target);
   showRoomView(ed, current);
   clearPromptRows(con);
   ed.state.changedFlag = true;
 
-  const char opposite = oppositeLetter(directionLetter(direction));
+  const char opposite = oppositeLetter(letterOfDirection(direction));
   const int back = directionIndex(opposite);
   if (rooms.links[target][back] != 0) {
     showPrompt(con, "Can't autoadd opposite connection. Press any key.");
@@ -164,7 +164,7 @@ void RemoveConnection(Editor& ed) {
     clearPromptRows(con);
     ed.state.changedFlag = true;
 
-    const char opposite = oppositeLetter(directionLetter(direction));
+    const char opposite = oppositeLetter(letterOfDirection(direction));
     const int back = directionIndex(opposite);
     // A link read from a damaged file may name no room at all.
     if (!isRoomNumber(target) || rooms.links[target][back] != current) {

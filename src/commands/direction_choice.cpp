@@ -23,7 +23,7 @@ int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
 }
 
 bool inExits(const Editor& ed, int room, int direction) {
-  return ed.rooms.exits[room].find(directionLetter(direction)) != std::string::npos;
+  return ed.rooms.exits[room].find(letterOfDirection(direction)) != std::string::npos;
 }
 
 bool directionFree(const Editor& ed, int room, int direction) {

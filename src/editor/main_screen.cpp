@@ -141,7 +141,7 @@ void drawDirectionLetters(Editor& ed) {
   Console& con = ed.console;
   for (int d = 1; d <= 6; ++d) {
     setColour(con, ColourTable[d]);
-    writeAt(con, LayoutTable[d].letter, std::string(1, directionLetter(d)));
+    writeAt(con, LayoutTable[d].letter, std::string(1, letterOfDirection(d)));
   }
   setColour(con, NormalColour);
 }

@@ -21,8 +21,8 @@ std::string exitsViolation(const RoomTable& rooms, int room) {
       return roomName(room) + ": exits \"" + exits + "\" name " + letter + " but its link is 0";
   }
   for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0 && exits.find(directionLetter(d)) == std::string::npos)
-      return roomName(room) + ": link " + directionLetter(d) + " = " +
+    if (rooms.links[room][d] != 0 && exits.find(letterOfDirection(d)) == std::string::npos)
+      return roomName(room) + ": link " + letterOfDirection(d) + " = " +
              std::to_string(rooms.links[room][d]) + " missing from exits \"" + exits + "\"";
   }
   return "";

@@ -14,7 +14,7 @@ int directionIndex(const std::string& letter) {
   return letter.size() == 1 ? directionIndex(letter[0]) : 0;
 }
 
-char directionLetter(int direction) {
+char letterOfDirection(int direction) {
   return direction >= 1 && direction <= 6 ? DirectionLetters[direction - 1] : '\0';
 }
 
@@ -24,7 +24,7 @@ char oppositeLetter(char letter) {
 }
 
 int oppositeIndex(int direction) {
-  return directionIndex(oppositeLetter(directionLetter(direction)));
+  return directionIndex(oppositeLetter(letterOfDirection(direction)));
 }
 
 bool isRoomNumber(int room) { return room >= 1 && room <= MaxRooms; }
@@ -33,7 +33,7 @@ void rebuildExits(RoomTable& rooms, int room) {
   if (!isRoomNumber(room)) return;
   rooms.exits[room].clear();
   for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0) rooms.exits[room] += directionLetter(d);
+    if (rooms.links[room][d] != 0) rooms.exits[room] += letterOfDirection(d);
   }
 }
 

@@ -20,7 +20,7 @@ struct RoomTable {
 // 1 to 6 for the upper-case letters of "NSWEUD", else 0.
 int directionIndex(char letter);
 int directionIndex(const std::string& letter);
-char directionLetter(int direction);
+char letterOfDirection(int direction);
 char oppositeLetter(char letter);
 int oppositeIndex(int direction);
 // A link that names a room of the table; links from damaged files may not.

@@ -79,7 +79,7 @@ std::string newLinkOutsideTheMap(const Editor& before, const Editor& after) {
       const int link = after.rooms.links[r][d];
       if (link == before.rooms.links[r][d] || link == 0) continue;
       if (link < 1 || link > after.state.roomCount) {
-        return "room " + std::to_string(r) + " direction " + directionLetter(d) + " now " +
+        return "room " + std::to_string(r) + " direction " + letterOfDirection(d) + " now " +
                std::to_string(link);
       }
     }

@@ -18,7 +18,7 @@ inline ::testing::AssertionResult roomTableInvariantsHold(const Editor& ed) {
     for (int d = 1; d <= 6; ++d) {
       const int link = ed.rooms.links[r][d];
       if (link != 0 && (link < 1 || link > count)) {
-        return ::testing::AssertionFailure() << "room " << r << " link " << directionLetter(d)
+        return ::testing::AssertionFailure() << "room " << r << " link " << letterOfDirection(d)
                                              << " = " << link << " is outside 1.." << count;
       }
     }

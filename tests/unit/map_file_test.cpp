@@ -295,7 +295,7 @@ TEST_F(MapReader, RoundTripKeepsTheMap) {
     for (int d = 1; d <= 6; ++d) ed.rooms.links[r][d] = static_cast<std::int16_t>((r * d) % 301);
     // Exits in the order the links were made, here backwards.
     for (int d = 6; d >= 1; --d)
-      if (ed.rooms.links[r][d]) ed.rooms.exits[r] += directionLetter(d);
+      if (ed.rooms.links[r][d]) ed.rooms.exits[r] += letterOfDirection(d);
   }
   TextFile out;
   ASSERT_TRUE(openFile(ed.failure, out, "ROUND.MAP", OpenMode::Write));

@@ -18,8 +18,8 @@ TEST(RoomTable, DirectionTables) {
     EXPECT_EQ(directionIndex(c.letter), c.index) << c.letter;
     EXPECT_EQ(oppositeLetter(c.letter), c.opposite) << c.letter;
     if (c.index) {
-      EXPECT_EQ(directionLetter(c.index), c.letter);
-      EXPECT_EQ(directionLetter(oppositeIndex(c.index)), c.opposite);
+      EXPECT_EQ(letterOfDirection(c.index), c.letter);
+      EXPECT_EQ(letterOfDirection(oppositeIndex(c.index)), c.opposite);
     }
   }
   EXPECT_EQ(directionIndex(std::string("NS")), 0);
