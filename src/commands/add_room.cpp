@@ -1,5 +1,7 @@
 #include "commands/add_room.h"
 
+#include <bitset>
+
 #include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
 #include "commands/direction_keys.h"
@@ -43,11 +45,24 @@ int typedRoomNumber(Editor& ed) {
   return n;
 }
 
+// The rooms some link leads to. Such a room is not empty, whatever its own fields say:
+// handing it out would make two exits lead to one new room.
+std::bitset<MaxRooms + 1> linkedRooms(const RoomTable& rooms) {
+  std::bitset<MaxRooms + 1> linked;
+  for (int r = 1; r <= MaxRooms; ++r) {
+    for (int d = 1; d <= 6; ++d) {
+      if (isRoomNumber(rooms.links[r][d])) linked.set(static_cast<std::size_t>(rooms.links[r][d]));
+    }
+  }
+  return linked;
+}
+
 int searchedRoomNumber(Editor& ed) {
   Console& con = ed.console;
+  const std::bitset<MaxRooms + 1> linked = linkedRooms(ed.rooms);
   int found = NoRoom;
   for (int r = 1; r <= MaxRooms && found == NoRoom; ++r) {
-    if (roomFree(ed.rooms, r)) found = r;
+    if (roomFree(ed.rooms, r) && !linked.test(static_cast<std::size_t>(r))) found = r;
   }
   goMessageRow(con);
   if (found == NoRoom) {

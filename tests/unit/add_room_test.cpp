@@ -192,6 +192,20 @@ TEST_F(AddRoomTest, OtherKeysAtTheSecondQuestionSearchAutomatically) {
   }
 }
 
+TEST_F(AddRoomTest, AutomaticSearchPassesOverARoomThatALinkLeadsTo) {
+  // Room 6 is blank, but room 5 leads south to it: it is taken, so 7 is handed out.
+  SmallMap t{30, 5};
+  for (int r = 1; r <= 4; ++r) t.room(r, "Room");
+  t.room(5, "Tower", {{'S', 6}});
+  t.run(AddRoom, {{Kind, "", {"s"}},
+                  {How, "", {"a"}},
+                  {How, "Empty room found at 7 . Press any key.", {"x"}},
+                  {Describe, "", typed("Found")},
+                  {"Room 7 added. Press any key.", "", {"x"}}});
+  EXPECT_EQ(t.ed.rooms.description[7], "Found");
+  EXPECT_TRUE(roomFree(t.ed.rooms, 6));
+}
+
 TEST_F(AddRoomTest, AutomaticSearchAboveTheCountRaisesIt) {
   SmallMap t{3, 1};
   t.room(1, "A", {{'E', 2}});
