@@ -6,13 +6,9 @@
 namespace tarvo::e2e {
 namespace {
 
-const std::string Tiny =
-    "\"Tiny Inn\",2\r\n\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
-    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
-
 TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"TINY"}, dir.path());
   ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
@@ -60,7 +56,7 @@ TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   EXPECT_EQ(s.rowText(1, 16, 64), "Thank you for using Tarvo version 1.10, 02/03/93.");
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{7, 1}));
   EXPECT_TRUE(s.cooked());
-  EXPECT_EQ(dir.read("TINY.MAP"), Tiny);  // quitting wrote nothing
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));  // quitting wrote nothing
 }
 
 TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
@@ -82,7 +78,7 @@ TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
 
 TEST(Walk, ALongDescriptionScrollsWhileTypedThenTheScreenComesBack) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"TINY"}, dir.path());
   ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
