@@ -45,7 +45,10 @@ TEST(MakeNewMapE2E, DescriptionOfRoomOneIsAskedAtOnce) {
 
 TEST(MakeNewMapE2E, SmallerMapKeepsNothingOfTheOldRooms) {
   auto rooms = numberedRooms(120);
-  for (int r = 1; r < 120; ++r) rooms[r].links[3] = r + 1;
+  for (int r = 1; r < 120; ++r) {
+    rooms[r].exits = "E";
+    rooms[r].links[3] = r + 1;
+  }
   TempDir dir;
   dir.write("BIG.MAP", mapText("Big", 120, rooms));
   PtySession s;
