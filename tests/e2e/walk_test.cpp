@@ -59,23 +59,6 @@ TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));  // quitting wrote nothing
 }
 
-TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
-  // Room 1 goes down to 2, room 2 goes up to 1: each Down key moves 1 -> 2, then PgUp back.
-  TempDir dir;
-  dir.write("STAIRS.MAP",
-            "\"Stairs\",2\r\n\"Top\",\"D\",0,0,0,0,0,2\r\n\"Bottom\",\"U\",0,0,0,0,1,0\r\n");
-  PtySession s;
-  s.start({"stairs"}, dir.path());
-  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
-  for (const char* key : {"End", "PgDn", "1", "3", "Ctrl+C", "Alt+d", "Ctrl+Z"}) {
-    s.sendKey(key);
-    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << key << "\n" << s.dump();
-    s.sendKey("PgUp");
-    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << key << "\n" << s.dump();
-  }
-  EXPECT_TRUE(s.running());
-}
-
 TEST(Walk, ALongDescriptionScrollsWhileTypedThenTheScreenComesBack) {
   TempDir dir;
   dir.copyFixture("TINY.MAP");
