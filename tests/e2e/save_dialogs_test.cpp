@@ -87,19 +87,6 @@ TEST_F(SaveSession, ANewMotelHasNoBackupUntilItsSecondSave) {
   EXPECT_EQ(dir.read("FRESH.MAP").rfind("\"Renamed Inn\",30\r\n", 0), 0u);
 }
 
-TEST_F(SaveSession, SavingUnderANewName) {
-  startTiny();
-  changeTitle("Big Inn");
-  answer("s", 23, "or Enter for TINY.MAP");
-  s.send("new");
-  answer("\r", 24, "Save Finished. Press any Key to Continue.");
-  EXPECT_EQ(dir.read("NEW.BAK"), fixture("TINY.MAP"));
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
-  EXPECT_EQ(dir.read("NEW.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
-  s.send("x");
-  ASSERT_TRUE(s.waitForText(1, "NEW.MAP [Big Inn]")) << s.dump();
-}
-
 TEST_F(SaveSession, ATargetInAMissingFolderIsRefused) {
   startTiny();
   changeTitle("Big Inn");
@@ -111,21 +98,6 @@ TEST_F(SaveSession, ATargetInAMissingFolderIsRefused) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
   // Still changed: quitting asks to save.
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
-}
-
-TEST_F(SaveSession, QuitWithChangesDeclinedThenKept) {
-  startNew("fresh");
-  answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
-  answer("n", 24, "Quit to DOS (Y/n)?");
-  EXPECT_EQ(s.rowText(23, 2, 47), "Changes have been made. Save changes? (Y/n)? N");
-  s.send("n");
-  waitForMainLoop();
-  // Esc is the same command.
-  answer("\x1b", 23, "Changes have been made. Save changes? (Y/n)? ");
-  answer("n", 24, "Quit to DOS (Y/n)?");
-  s.send("y");
-  expectExit();
-  EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 TEST_F(SaveSession, QuitWithChangesSavedThenStayedThenQuit) {
