@@ -87,7 +87,7 @@ TEST_F(AddRoomE2E, DirectionLoopLetsNoOtherCommandRun) {
   ASSERT_TRUE(e.after("y", 24, "Opposite connection added. Press any Key.")) << e.s.dump();
   ASSERT_TRUE(e.after("x", 24, "")) << e.s.dump();
   EXPECT_TRUE(e.shows(23, ""));
-  EXPECT_EQ(e.dir.read("TEST.MAP"), mapFile("Test", 30, smallMap()));
+  EXPECT_EQ(e.dir.read("TEST.MAP"), mapText("Test", 30, smallMap()));
   EXPECT_NE(e.s.rowText(2).find("Current Room [Room 5]"), std::string::npos) << e.s.dump();
 }
 
@@ -137,7 +137,7 @@ TEST_F(AddRoomE2E, RefusalsShowTheirTexts) {
     ASSERT_TRUE(e.after("x", 24, "")) << e.s.dump();
     EXPECT_TRUE(e.shows(23, ""));
   }
-  EXPECT_EQ(e.saved(), mapRooms(mapFile("Test", 30, smallMap())));
+  EXPECT_EQ(e.saved(), mapRooms(mapText("Test", 30, smallMap())));
 }
 
 TEST(AddRoomE2EFull, ConnectingRoomRefusedWhenEveryLinkIsSet) {

@@ -109,7 +109,7 @@ TEST_F(ConnectionsE2E, TypedNumberRefusals) {
   ASSERT_TRUE(e.afterLine("9", 23, AddDirection));
   ASSERT_TRUE(e.after("q", 23, "Connection aborted. Press any key.")) << e.s.dump();
   ASSERT_TRUE(e.after("x", 23, ""));
-  EXPECT_EQ(e.saved(), mapRooms(mapFile("Test", 30, smallMap())));
+  EXPECT_EQ(e.saved(), mapRooms(mapText("Test", 30, smallMap())));
 }
 
 TEST_F(ConnectionsE2E, SearchOffersMatchesAndReturnsToTheMenu) {
@@ -147,7 +147,7 @@ TEST_F(ConnectionsE2E, RemoveRefusalsAndAbort) {
       << e.s.dump();
   ASSERT_TRUE(e.after("x", 23, ""));
   EXPECT_EQ(e.s.rowText(10).find("[Room"), std::string::npos) << e.s.dump();
-  EXPECT_EQ(e.saved(), mapRooms(mapFile("Test", 30, smallMap())));
+  EXPECT_EQ(e.saved(), mapRooms(mapText("Test", 30, smallMap())));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ std::string directionRow(const PtySession& s, int direction) {
 
 TEST(DeleteRoomE2E, PathsIntoTheRoomGo) {
   auto rooms = numberedRooms(10);
-  rooms[3].links = {2, 0, 0, 8, 0, 0};   // N 2, E 8
-  rooms[9].links = {8, 10, 8, 0, 0, 0};  // N 8, S 10, W 8
-  rooms[8].links = {0, 0, 3, 9, 0, 0};
+  rooms[3] = {"Room 3", "NE", {2, 0, 0, 8, 0, 0}};
+  rooms[9] = {"Room 9", "NSW", {8, 10, 8, 0, 0, 0}};
+  rooms[8] = {"Room 8", "WE", {0, 0, 3, 9, 0, 0}};
   TempDir dir;
   dir.write("HOUSE.MAP", mapText("House", 10, rooms));
   PtySession s;

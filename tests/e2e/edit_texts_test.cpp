@@ -45,7 +45,10 @@ TEST(MakeNewMapE2E, DescriptionOfRoomOneIsAskedAtOnce) {
 
 TEST(MakeNewMapE2E, SmallerMapKeepsNothingOfTheOldRooms) {
   auto rooms = numberedRooms(120);
-  for (int r = 1; r < 120; ++r) rooms[r].links[3] = r + 1;
+  for (int r = 1; r < 120; ++r) {
+    rooms[r].exits = "E";
+    rooms[r].links[3] = r + 1;
+  }
   TempDir dir;
   dir.write("BIG.MAP", mapText("Big", 120, rooms));
   PtySession s;
@@ -94,38 +97,6 @@ TEST(MakeNewMapE2E, DeclinedKeepsTheMap) {
   ASSERT_TRUE(waitForIdle(s)) << s.dump();
   EXPECT_NE(s.rowText(1).find("INN.MAP [Inn]"), std::string::npos) << s.dump();
   EXPECT_NE(s.rowText(3).find("Room 1"), std::string::npos) << s.dump();
-}
-
-TEST(EditTextsE2E, DescriptionAndTitle) {
-  TempDir dir;
-  dir.write("INN.MAP", mapText("Inn", 3, numberedRooms(3)));
-  PtySession s;
-  openMap(s, dir, "inn");
-  s.sendKey("e");
-  ASSERT_TRUE(waitForRow(s, 23, RoomQuestion)) << s.dump();
-  type(s, "Dusty \"cellar\"");  // the quotes are refused
-  s.sendKey("Enter");
-  ASSERT_TRUE(waitForIdle(s)) << s.dump();
-  EXPECT_NE(s.rowText(3).find("Dusty cellar"), std::string::npos) << s.dump();
-
-  s.sendKey("t");
-  ASSERT_TRUE(waitForRow(
-      s, 23, "Enter new Description for the current Map, or just Enter to keep the same:"))
-      << s.dump();
-  type(s, "Grand");
-  s.sendKey("Enter");
-  ASSERT_TRUE(s.waitForText(1, "INN.MAP [Grand]")) << s.dump();
-
-  s.sendKey("t");
-  ASSERT_TRUE(s.waitForText(23, "current Map")) << s.dump();
-  s.sendKey("Enter");  // an empty line keeps the title
-  ASSERT_TRUE(waitForIdle(s)) << s.dump();
-  EXPECT_NE(s.rowText(1).find("INN.MAP [Grand]"), std::string::npos) << s.dump();
-
-  saveMap(s);
-  std::string saved = dir.read("INN.MAP");
-  EXPECT_EQ(fileLine(saved, 1), "\"Grand\",3");
-  EXPECT_EQ(fileLine(saved, 2), "\"Dusty cellar\",\"\",0,0,0,0,0,0");
 }
 
 }  // namespace

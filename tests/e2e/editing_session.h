@@ -2,69 +2,14 @@
 // A map written byte for byte, the editor started on it, and the map read back after a save.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "map_text.h"
 
 namespace tarvo::e2e {
-
-struct MapRoom {
-  std::string description;
-  std::string exits;           // as it stands in the file
-  std::array<int, 6> links{};  // N, S, W, E, U, D
-  bool operator==(const MapRoom&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const MapRoom& room) {
-  out << '"' << room.description << "\",\"" << room.exits << '"';
-  for (int link : room.links) out << ',' << link;
-  return out;
-}
-
-inline std::string mapFile(const std::string& title, int count,
-                           const std::map<int, MapRoom>& rooms) {
-  std::string text = "\"" + title + "\"," + std::to_string(count) + "\r\n";
-  for (int r = 1; r <= count; ++r) {
-    MapRoom room;
-    if (auto it = rooms.find(r); it != rooms.end()) room = it->second;
-    text += "\"" + room.description + "\",\"" + room.exits + "\"";
-    for (int link : room.links) text += "," + std::to_string(link);
-    text += "\r\n";
-  }
-  return text;
-}
-
-// The room lines of a map file, room 1 first; a line that does not parse reads as an empty room.
-inline std::vector<MapRoom> mapRooms(const std::string& text) {
-  std::vector<MapRoom> rooms;
-  std::size_t at = text.find("\r\n");
-  while (at != std::string::npos && at + 2 < text.size()) {
-    std::size_t end = text.find("\r\n", at + 2);
-    std::string line = text.substr(at + 2, end == std::string::npos ? end : end - at - 2);
-    at = end;
-    MapRoom room;
-    std::size_t q1 = line.find('"'), q2 = line.find('"', q1 + 1);
-    std::size_t q3 = line.find('"', q2 + 1), q4 = line.find('"', q3 + 1);
-    if (q4 == std::string::npos) {
-      rooms.push_back(room);
-      continue;
-    }
-    room.description = line.substr(q1 + 1, q2 - q1 - 1);
-    room.exits = line.substr(q3 + 1, q4 - q3 - 1);
-    std::size_t pos = q4 + 1;
-    for (int& link : room.links) {
-      if (pos >= line.size() || line[pos] != ',') break;
-      std::size_t used = 0;
-      link = std::stoi(line.substr(pos + 1), &used);
-      pos += 1 + used;
-    }
-    rooms.push_back(room);
-  }
-  return rooms;
-}
 
 struct EditingSession {
   TempDir dir;
@@ -72,7 +17,7 @@ struct EditingSession {
 
   // Starts the editor on TEST.MAP, made of these rooms.
   void open(int count, const std::map<int, MapRoom>& rooms) {
-    dir.write("TEST.MAP", mapFile("Test", count, rooms));
+    dir.write("TEST.MAP", mapText("Test", count, rooms));
     s.start({"TEST"}, dir.path());
     ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
   }

@@ -23,6 +23,9 @@
 #ifndef TARVO_BINARY
 #define TARVO_BINARY "tarvo"
 #endif
+#ifndef TARVO_FIXTURES
+#define TARVO_FIXTURES "tests/fixtures"
+#endif
 
 namespace tarvo::e2e {
 namespace {
@@ -100,6 +103,10 @@ void TempDir::write(const std::string& name, std::string_view bytes) const {
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TempDir::copyFixture(const std::string& name, const std::string& as) const {
+  write(as.empty() ? name : as, fixture(name));
+}
+
 std::string TempDir::read(const std::string& name) const {
   std::ifstream f(path_ / name, std::ios::binary);
   std::stringstream ss;
@@ -118,6 +125,16 @@ std::vector<std::string> TempDir::names() const {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// ---- fixtures
+
+std::string fixture(const std::string& name) {
+  std::ifstream f(std::filesystem::path(TARVO_FIXTURES) / name, std::ios::binary);
+  if (!f) throw std::runtime_error("no fixture " + name + " in " TARVO_FIXTURES);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
 }
 
 // ---- keys

@@ -6,9 +6,6 @@
 namespace tarvo::e2e {
 namespace {
 
-const std::string Tiny =
-    "\"Tiny Inn\",2\r\n\"Front desk, "
-    "lobby\",\"N\",2,0,0,0,0,0\r\n\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
 const std::string ThankYou = "Thank you for using Tarvo version 1.10, 02/03/93.";
 const std::string Menu = "[O] Open/Load Map";
 
@@ -20,9 +17,9 @@ bool showsMainScreen(PtySession& s, const std::string& titleBar) {
 }
 
 TEST(LoadAtStartup, TinyInnOpensOnItsMainScreen) {
-  ASSERT_EQ(Tiny.size(), 78u);
+  ASSERT_EQ(fixture("TINY.MAP").size(), 78u);
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"tiny"}, dir.path());
   ASSERT_TRUE(showsMainScreen(s, " TINY.MAP [Tiny Inn] ")) << s.dump();
@@ -92,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OpenCommand, LoadsTheTypedMap) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   dir.write("Castle.Map", "\"Keep\",1\r\n\"Gate\",\"\",0,0,0,0,0,0\r\n");
   PtySession s;
   s.start({"TINY"}, dir.path());
@@ -109,7 +106,7 @@ TEST(OpenCommand, LoadsTheTypedMap) {
 
 TEST(OpenCommand, MissingMapLeavesTheMapAsItWas) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"TINY"}, dir.path());
   ASSERT_TRUE(showsMainScreen(s, " TINY.MAP [Tiny Inn] ")) << s.dump();

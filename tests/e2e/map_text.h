@@ -1,31 +1,41 @@
 #pragma once
-// Map files for the end-to-end tests, written byte for byte as the editor writes them.
+// Map files for the end-to-end tests: written byte for byte as the editor writes them, and read
+// back after a save.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness.h"
 
 namespace tarvo::e2e {
 
-struct TestRoom {
+struct MapRoom {
   std::string description;
+  std::string exits;           // as it stands in the file
   std::array<int, 6> links{};  // N, S, W, E, U, D
+  bool operator==(const MapRoom&) const = default;
 };
 
-// rooms maps room numbers to their contents; the others are written empty.
+inline std::ostream& operator<<(std::ostream& out, const MapRoom& room) {
+  out << '"' << room.description << "\",\"" << room.exits << '"';
+  for (int link : room.links) out << ',' << link;
+  return out;
+}
+
+// rooms maps room numbers to their contents; the others are written empty. Each room is written
+// as given: its exits string is not worked out from its links.
 inline std::string mapText(const std::string& title, int count,
-                           const std::map<int, TestRoom>& rooms) {
+                           const std::map<int, MapRoom>& rooms) {
   std::string text = "\"" + title + "\"," + std::to_string(count) + "\r\n";
   for (int r = 1; r <= count; ++r) {
-    TestRoom room;
+    MapRoom room;
     if (auto it = rooms.find(r); it != rooms.end()) room = it->second;
-    std::string exits;
-    for (int d = 0; d < 6; ++d) {
-      if (room.links[d] != 0) exits += "NSWEUD"[d];
-    }
-    text += "\"" + room.description + "\",\"" + exits + "\"";
+    text += "\"" + room.description + "\",\"" + room.exits + "\"";
     for (int link : room.links) text += "," + std::to_string(link);
     text += "\r\n";
   }
@@ -33,9 +43,38 @@ inline std::string mapText(const std::string& title, int count,
 }
 
 // Rooms 1..count described "Room 1", "Room 2" ...
-inline std::map<int, TestRoom> numberedRooms(int count) {
-  std::map<int, TestRoom> rooms;
+inline std::map<int, MapRoom> numberedRooms(int count) {
+  std::map<int, MapRoom> rooms;
   for (int r = 1; r <= count; ++r) rooms[r].description = "Room " + std::to_string(r);
+  return rooms;
+}
+
+// The room lines of a map file, room 1 first; a line that does not parse reads as an empty room.
+inline std::vector<MapRoom> mapRooms(const std::string& text) {
+  std::vector<MapRoom> rooms;
+  std::size_t at = text.find("\r\n");
+  while (at != std::string::npos && at + 2 < text.size()) {
+    std::size_t end = text.find("\r\n", at + 2);
+    std::string line = text.substr(at + 2, end == std::string::npos ? end : end - at - 2);
+    at = end;
+    MapRoom room;
+    std::size_t q1 = line.find('"'), q2 = line.find('"', q1 + 1);
+    std::size_t q3 = line.find('"', q2 + 1), q4 = line.find('"', q3 + 1);
+    if (q4 == std::string::npos) {
+      rooms.push_back(room);
+      continue;
+    }
+    room.description = line.substr(q1 + 1, q2 - q1 - 1);
+    room.exits = line.substr(q3 + 1, q4 - q3 - 1);
+    std::size_t pos = q4 + 1;
+    for (int& link : room.links) {
+      if (pos >= line.size() || line[pos] != ',') break;
+      std::size_t used = 0;
+      link = std::stoi(line.substr(pos + 1), &used);
+      pos += 1 + used;
+    }
+    rooms.push_back(room);
+  }
   return rooms;
 }
 

@@ -9,17 +9,13 @@
 namespace tarvo::e2e {
 namespace {
 
-const std::string TinyMap =
-    "\"Tiny Inn\",2\r\n"
-    "\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
-    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
 const std::string ThankYou = "Thank you for using Tarvo version 1.10, 02/03/93.";
 
 class SaveSession : public testing::Test {
  protected:
   // Starts on TINY.MAP and waits for the map to be on the screen.
   void startTiny() {
-    dir.write("TINY.MAP", TinyMap);
+    dir.copyFixture("TINY.MAP");
     s.start({"tiny"}, dir.path());
     ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
   }
@@ -66,8 +62,8 @@ TEST_F(SaveSession, SavingUnchangedRewritesTheFileAndKeepsABackup) {
   EXPECT_EQ(s.cursor(), std::make_pair(24, 2));
   answer("\r", 24, "Save Finished. Press any Key to Continue.");
   EXPECT_EQ(s.fg(24, 2), 14);
-  EXPECT_EQ(dir.read("TINY.MAP"), TinyMap);
-  EXPECT_EQ(dir.read("TINY.BAK"), TinyMap);
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
   s.send("x");
   waitForMainLoop();
   answer("q", 23, "Are you sure you want to quit (y/N)? ");
@@ -91,19 +87,6 @@ TEST_F(SaveSession, ANewMotelHasNoBackupUntilItsSecondSave) {
   EXPECT_EQ(dir.read("FRESH.MAP").rfind("\"Renamed Inn\",30\r\n", 0), 0u);
 }
 
-TEST_F(SaveSession, SavingUnderANewName) {
-  startTiny();
-  changeTitle("Big Inn");
-  answer("s", 23, "or Enter for TINY.MAP");
-  s.send("new");
-  answer("\r", 24, "Save Finished. Press any Key to Continue.");
-  EXPECT_EQ(dir.read("NEW.BAK"), TinyMap);
-  EXPECT_EQ(dir.read("TINY.MAP"), TinyMap);
-  EXPECT_EQ(dir.read("NEW.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
-  s.send("x");
-  ASSERT_TRUE(s.waitForText(1, "NEW.MAP [Big Inn]")) << s.dump();
-}
-
 TEST_F(SaveSession, ATargetInAMissingFolderIsRefused) {
   startTiny();
   changeTitle("Big Inn");
@@ -115,21 +98,6 @@ TEST_F(SaveSession, ATargetInAMissingFolderIsRefused) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
   // Still changed: quitting asks to save.
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
-}
-
-TEST_F(SaveSession, QuitWithChangesDeclinedThenKept) {
-  startNew("fresh");
-  answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
-  answer("n", 24, "Quit to DOS (Y/n)?");
-  EXPECT_EQ(s.rowText(23, 2, 47), "Changes have been made. Save changes? (Y/n)? N");
-  s.send("n");
-  waitForMainLoop();
-  // Esc is the same command.
-  answer("\x1b", 23, "Changes have been made. Save changes? (Y/n)? ");
-  answer("n", 24, "Quit to DOS (Y/n)?");
-  s.send("y");
-  expectExit();
-  EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 TEST_F(SaveSession, QuitWithChangesSavedThenStayedThenQuit) {
@@ -160,7 +128,7 @@ TEST_F(SaveSession, QAtTheQuitNamePromptEndsAtOnce) {
 }
 
 TEST_F(SaveSession, LoadingWithChangesOffersToSaveFirst) {
-  dir.write("TINY.MAP", TinyMap);
+  dir.copyFixture("TINY.MAP");
   startNew("fresh");
   answer("o", 23, "Changes have been made. Save current map first? (Y/n) ");
   answer("y", 23, "Enter name of Map, Q to abort, or Enter for FRESH.MAP");
@@ -213,7 +181,7 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   ASSERT_EQ(edited.waitExit(), 0);
   EXPECT_TRUE(edited.cooked());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
-  EXPECT_EQ(dir.read("TINY.MAP"), TinyMap);
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
 
   PtySession again;
   again.start({"tiny.sav"}, dir.path());

@@ -13,9 +13,7 @@ const char* const DescriptionQuestion =
     "Enter new Description for the current Room, or just Enter to keep the same:";
 
 void openTiny(PtySession& s, const TempDir& dir) {
-  dir.write("TINY.MAP", mapText("Tiny Inn", 2,
-                                {{1, {"Front desk", {2, 0, 0, 0, 0, 0}}},
-                                 {2, {"Hallway", {0, 1, 0, 0, 0, 0}}}}));
+  dir.copyFixture("TINY.MAP");
   openMap(s, dir, "tiny");
 }
 
@@ -73,7 +71,7 @@ TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
     return restored != std::string::npos && out.find("\x1b[2J", restored) != std::string::npos;
   })) << "restored, then repainted";
   ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
-  EXPECT_NE(s.rowText(3).find("Front desk"), std::string::npos) << s.dump();
+  EXPECT_NE(s.rowText(3).find("Front desk, lobby"), std::string::npos) << s.dump();
   termios raw = s.mode();
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
   s.sendKey("Up");

@@ -6,14 +6,9 @@
 namespace tarvo::e2e {
 namespace {
 
-const char* TinyMap =
-    "\"Tiny Inn\",2\r\n"
-    "\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
-    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
-
 TEST(Typeahead, TenThousandKeysInOneWriteAllArriveInOrder) {
   TempDir dir;
-  dir.write("TINY.MAP", TinyMap);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"tiny"}, dir.path());
   ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();

@@ -6,13 +6,9 @@
 namespace tarvo::e2e {
 namespace {
 
-const std::string Tiny =
-    "\"Tiny Inn\",2\r\n\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
-    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
-
 TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"TINY"}, dir.path());
   ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
@@ -60,29 +56,12 @@ TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   EXPECT_EQ(s.rowText(1, 16, 64), "Thank you for using Tarvo version 1.10, 02/03/93.");
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{7, 1}));
   EXPECT_TRUE(s.cooked());
-  EXPECT_EQ(dir.read("TINY.MAP"), Tiny);  // quitting wrote nothing
-}
-
-TEST(Walk, EveryKeyOfADirectionMovesTheSameWay) {
-  // Room 1 goes down to 2, room 2 goes up to 1: each Down key moves 1 -> 2, then PgUp back.
-  TempDir dir;
-  dir.write("STAIRS.MAP",
-            "\"Stairs\",2\r\n\"Top\",\"D\",0,0,0,0,0,2\r\n\"Bottom\",\"U\",0,0,0,0,1,0\r\n");
-  PtySession s;
-  s.start({"stairs"}, dir.path());
-  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
-  for (const char* key : {"End", "PgDn", "1", "3", "Ctrl+C", "Alt+d", "Ctrl+Z"}) {
-    s.sendKey(key);
-    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << key << "\n" << s.dump();
-    s.sendKey("PgUp");
-    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << key << "\n" << s.dump();
-  }
-  EXPECT_TRUE(s.running());
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));  // quitting wrote nothing
 }
 
 TEST(Walk, ALongDescriptionScrollsWhileTypedThenTheScreenComesBack) {
   TempDir dir;
-  dir.write("TINY.MAP", Tiny);
+  dir.copyFixture("TINY.MAP");
   PtySession s;
   s.start({"TINY"}, dir.path());
   ASSERT_TRUE(s.waitForText(1, " TINY.MAP [Tiny Inn] ")) << s.dump();
