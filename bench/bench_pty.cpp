@@ -87,6 +87,13 @@ double median(std::vector<double> v) {
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+long cpuNanos(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  long ns = -1;
+  f >> ns;
+  return ns;
+}
+
 // From a key written to the terminal to the end of the frame it causes: here the key that
 // leaves the help screen, answered by the exit screen.
 std::vector<double> tarvoLatency(int runs) {
@@ -107,8 +114,8 @@ std::vector<double> tarvoLatency(int runs) {
 }
 
 // From an arrow key to the end of the frame that shows the room it leads to, on a map of
-// two rooms joined north and south.
-std::vector<double> moveLatency(int runs) {
+// two rooms joined north and south. Also the editor's own CPU time per key, in microseconds.
+std::vector<double> moveLatency(int runs, double& cpuPerKey) {
   std::vector<double> out;
   const char* dir = "/tmp/tarvo-bench-latency";
   mkdir(dir, 0700);
@@ -119,12 +126,16 @@ std::vector<double> moveLatency(int runs) {
   if (!spawn(c, {TARVO_BINARY, "TINY"}, dir)) return out;
   std::size_t at = c.readUntil("Hallway");
   at = at == std::string::npos ? at : c.readUntil("\x1b[?2026l", at);
+  long cpuBefore = cpuNanos(c.pid);
   for (int i = 0; i < runs && at != std::string::npos; ++i) {
     auto t0 = Clock::now();
     c.send(i % 2 ? "\x1b[B" : "\x1b[A");
     at = c.readUntil("\x1b[?2026l", at);
     if (at != std::string::npos) out.push_back(micros(Clock::now() - t0));
   }
+  cpuPerKey = out.empty() ? 0
+                          : static_cast<double>(cpuNanos(c.pid) - cpuBefore) / 1e3 /
+                                static_cast<double>(out.size());
   return out;
 }
 
@@ -143,16 +154,10 @@ std::vector<double> echoLatency(const std::string& shell, int runs) {
   return out;
 }
 
-long cpuNanos(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-  long ns = -1;
-  f >> ns;
-  return ns;
-}
-
 void latencyFigures() {
   const int runs = 40;
-  double move = median(moveLatency(runs * 5));
+  double cpuPerKey = 0;
+  double move = median(moveLatency(runs * 5, cpuPerKey));
   double tarvo = median(tarvoLatency(runs));
   double kernel = median(echoLatency("echo READY; exec cat", runs * 5));
   double cat = median(echoLatency("stty raw -echo; echo READY; exec cat", runs * 5));
@@ -161,8 +166,9 @@ void latencyFigures() {
   std::printf("  tarvo key -> exit screen      %8.1f us\n", tarvo);
   std::printf("  kernel echo round trip        %8.1f us   move/echo %.2f\n", kernel,
               kernel > 0 ? move / kernel : 0);
-  std::printf("  raw cat round trip            %8.1f us   move/cat  %.2f\n\n", cat,
+  std::printf("  raw cat round trip            %8.1f us   move/cat  %.2f\n", cat,
               cat > 0 ? move / cat : 0);
+  std::printf("  tarvo CPU per arrow key       %8.1f us\n\n", cpuPerKey);
 }
 
 void idleFigure() {

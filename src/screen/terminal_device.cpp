@@ -154,6 +154,7 @@ void TerminalDevice::start() {
   slot.continued = 0;
   slot.active = 1;
   started_ = true;
+  moreMayWait_ = true;  // keys typed before the start
 
   for (int sig : EndSignals) handle(sig, onEndSignal, SA_RESTART);
   for (int sig : CrashSignals) handle(sig, onCrash, SA_RESETHAND | SA_NODEFER);
@@ -206,9 +207,11 @@ void TerminalDevice::present(const Console& console) {
 
 void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
   std::size_t before = queue.size();
+  bool inputReady = false;  // the last poll found input waiting
   for (;;) {
     serviceSignals();
-    readInput();
+    readInput(inputReady);
+    inputReady = false;
     if (fits()) {
       while (!pending_.empty()) {
         queue.push_back(std::move(pending_.front()));
@@ -222,11 +225,19 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
       writeAll("\a");
     }
 
+    // One wait for both: a key, or a signal handler's wake-up byte.
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
     int timeout = decoder_.pending() ? EscTimeoutMs : -1;
     int n = poll(fds, 2, timeout);
     if (n == 0 && decoder_.pending()) decoder_.timeout(pending_);
+    if (n <= 0) continue;  // a signal interrupted it: its flag is seen at the top
+    if (fds[0].revents) drainWakeups();
+    if (fds[1].revents & POLLIN) {
+      inputReady = true;
+    } else if (fds[1].revents) {
+      hangUp();  // the terminal has gone
+    }
   }
 }
 
@@ -234,10 +245,9 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
 void TerminalDevice::beep() { beepPending_ = true; }
 
 void TerminalDevice::serviceSignals() {
+  // The handlers set these flags before they write the wake-up byte, so the flags alone say
+  // what happened; the pipe is only there to end a wait.
   if (!started_) return;
-  char drain[64];
-  while (read(slot.wakeRead, drain, sizeof drain) > 0) {
-  }
   if (slot.endSignal) hangUp();
   if (slot.continued) {
     // Whoever stopped us may have changed the terminal mode and the screen.
@@ -256,17 +266,44 @@ void TerminalDevice::serviceSignals() {
   }
 }
 
-void TerminalDevice::readInput() {
+void TerminalDevice::drainWakeups() {
+  // A short read has emptied the pipe.
+  char drain[64];
+  while (read(slot.wakeRead, drain, sizeof drain) == static_cast<ssize_t>(sizeof drain)) {
+  }
+}
+
+void TerminalDevice::readInput(bool ready) {
   while (started_ && pending_.size() < MaxPendingKeys) {
-    pollfd p{in_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return;
-    if (!(p.revents & POLLIN)) hangUp();  // the terminal has gone
+    if (!ready) {
+      // Nothing known to be waiting: look only when the last read left a burst unfinished.
+      // Whatever else arrives is seen by the wait that follows the next frame.
+      if (!moreMayWait_) return;
+      pollfd p{in_, POLLIN, 0};
+      int n = poll(&p, 1, 0);
+      if (n < 0) return;
+      if (n == 0) {
+        moreMayWait_ = false;
+        return;
+      }
+      if (!(p.revents & POLLIN)) hangUp();  // the terminal has gone
+    }
+    ready = false;
     char buf[4096];
     ssize_t got = read(in_, buf, sizeof buf);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      moreMayWait_ = true;  // look again
+      continue;
+    }
     if (got <= 0) hangUp();
+    std::size_t keysBefore = pending_.size();
     int dropped = decoder_.feed(buf, static_cast<std::size_t>(got), pending_);
     for (int i = 0; i < dropped; ++i) beep();
+    // One whole key is a person typing: the next comes long after the frame. A full buffer,
+    // several keys or part of one is a burst (typeahead, a paste) whose rest may be waiting
+    // already; looking again before drawing spares a frame nobody would see.
+    moreMayWait_ = static_cast<std::size_t>(got) == sizeof buf ||
+                   pending_.size() - keysBefore != 1 || decoder_.pending();
   }
 }
 

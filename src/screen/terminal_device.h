@@ -35,7 +35,9 @@ class TerminalDevice : public Device {
 
  private:
   void serviceSignals();
-  void readInput();
+  void drainWakeups();
+  // Reads the terminal's input; `ready` says a poll has just found some waiting.
+  void readInput(bool ready);
   void updateSize();
   bool fits() const;
   void repaint();
@@ -52,6 +54,8 @@ class TerminalDevice : public Device {
   bool noticeShown_ = false;
   bool hangingUp_ = false;
   bool beepPending_ = false;
+  // The last read may have left input behind, so a fetch that does not wait should look.
+  bool moreMayWait_ = true;
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;
