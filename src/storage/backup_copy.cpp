@@ -4,6 +4,7 @@
 
 #include "storage/error_log.h"
 #include "storage/file_layer.h"
+#include "storage/posix_file.h"
 
 namespace tarvo {
 namespace {
@@ -16,7 +17,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string writeFailure(const FailureState& trap, const std::string& dest) {
-  if (trap.errorNumber == 61) return "Disk full error writing to " + dest + " in Copyfile.";
+  if (trap.errorNumber == errors::DiskFull) {
+    return "Disk full error writing to " + dest + " in Copyfile.";
+  }
   return errorNumberMessage(trap.errorNumber);
 }
 
