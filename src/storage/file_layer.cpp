@@ -118,9 +118,15 @@ TextFile memoryFile(std::string bytes) {
   return file;
 }
 
+ResolvedName resolveName(const std::string& name) { return {name, resolvePath(name)}; }
+
 bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode) {
+  return openFile(trap, file, resolveName(name), mode);
+}
+
+bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, OpenMode mode) {
   file = TextFile{};
-  file.path = resolvePath(name);
+  file.path = found.path;
   // Without O_NONBLOCK a pipe given as a name would wait for its other end for ever.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {

@@ -15,6 +15,14 @@ namespace tarvo {
 // component at a time; a component that matches nothing is kept as given.
 std::string resolvePath(const std::string& name);
 
+// A name and the path resolvePath found for it. Looked up once, where several steps must
+// see the same file; the calls taking one open path and show name in their messages.
+struct ResolvedName {
+  std::string name;
+  std::string path;
+};
+ResolvedName resolveName(const std::string& name);
+
 enum class OpenMode { Read, Write, Append };
 
 // Reads go through a buffer of this size; a file is never held whole.
@@ -39,6 +47,7 @@ struct TextFile {
 TextFile memoryFile(std::string bytes);
 
 bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode);
+bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, OpenMode mode);
 // Reads up to the next line end (CR LF, a bare LF or CR); false with InputPastEnd at the end.
 bool readFileLine(FailureState& trap, TextFile& file, std::string& line);
 // True at the end of the file or at a byte 0x1A.

@@ -99,8 +99,12 @@ std::string followLinks(const std::string& path) {
   return current;
 }
 
-bool canWriteTarget(FailureState& trap, const std::string& name) {
-  std::string path = followLinks(resolvePath(name));
+WriteTarget findWriteTarget(const ResolvedName& found) { return {followLinks(found.path)}; }
+
+WriteTarget findWriteTarget(const std::string& name) { return findWriteTarget(resolveName(name)); }
+
+bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
+  const std::string& path = target.path;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return fail(trap, EISDIR);
@@ -118,7 +122,11 @@ bool canWriteTarget(FailureState& trap, const std::string& name) {
 }
 
 bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer) {
-  std::string path = followLinks(resolvePath(name));
+  return writeFileSafely(trap, findWriteTarget(name), writer);
+}
+
+bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer) {
+  const std::string& path = target.path;
   struct stat old;
   bool hadOld = ::stat(path.c_str(), &old) == 0;
   // A device or a pipe is written as it is; renaming over it would replace it.
