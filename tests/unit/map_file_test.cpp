@@ -170,7 +170,7 @@ TEST_F(MapReader, ReadsEveryFixture) {
     TextFile file;
     ASSERT_TRUE(openFile(ed.failure, file, c.fixture, OpenMode::Read));
     readMapShowingProgress(ed, file, c.fixture);
-    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(file.fd.get(), -1);
     // A text too long for the row is cut at the frame.
     EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)),
               rightTrimmed(c.promptRow.substr(0, 78)));
@@ -402,7 +402,7 @@ TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   ASSERT_TRUE(openFile(ed.failure, file, "HUGE.MAP", OpenMode::Read));
   std::string title;
   EXPECT_FALSE(readStringItem(ed.failure, file, title));
-  EXPECT_LT(lseek(file.fd, 0, SEEK_CUR), 1 << 20);
+  EXPECT_LT(lseek(file.fd.get(), 0, SEEK_CUR), 1 << 20);
   readMapShowingProgress(ed, file, "HUGE.MAP");
   finishLoad(ed);
   EXPECT_EQ(ed.state.roomCount, 0);
