@@ -17,8 +17,8 @@ constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4;
 constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79;
 constexpr int PgUp = 73, PgDn = 81, Ins = 82, Del = 83, ShiftTab = 15;
 
-std::string ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string ch(int code) { return std::string(1, static_cast<char>(code)); }
+Key ext(int scan) { return Key::extended(scan); }
+Key ch(int code) { return Key::ordinary(code); }
 
 // Ctrl has its own codes for a few cursor keys; every other modifier leaves the key as it is.
 int cursorScan(int plain, int mods) {
@@ -154,7 +154,7 @@ bool isDigits(const std::string& s) {
 
 }  // namespace
 
-int KeyDecoder::feed(const char* data, std::size_t size, std::deque<std::string>& keys) {
+int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
   dropped_ = 0;
   for (std::size_t i = 0; i < size; ++i) step(static_cast<unsigned char>(data[i]), keys);
   return dropped_;
@@ -166,7 +166,7 @@ bool KeyDecoder::pending() const {
   return state_ != State::Ground || utf8Left_ > 0;
 }
 
-void KeyDecoder::timeout(std::deque<std::string>& keys) {
+void KeyDecoder::timeout(std::deque<Key>& keys) {
   if (!pending()) return;
   switch (state_) {
     case State::Esc: keys.push_back(ch(EscByte)); break;
@@ -184,7 +184,7 @@ void KeyDecoder::timeout(std::deque<std::string>& keys) {
   pasteCr_ = false;
 }
 
-void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   switch (state_) {
     case State::Ground: ground(b, keys); break;
     case State::Esc: escape(b, keys); break;
@@ -229,7 +229,7 @@ void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::ground(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) return;
   switch (b) {
     case 0: break;  // Ctrl+Space has no console key
@@ -242,7 +242,7 @@ void KeyDecoder::ground(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::escape(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
   switch (b) {
     case '[': startSequence(State::Csi); return;
     case 'O': startSequence(State::Ss3); return;
@@ -278,7 +278,7 @@ void KeyDecoder::collect(unsigned char b) {
   }
 }
 
-void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
   } else if (b == '$' && !overflow_ && isDigits(seq_)) {
@@ -297,7 +297,7 @@ void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::ss3(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
   if (b >= 0x30 && b <= 0x3F) {
     collect(b);
   } else if (b >= 0x40 && b <= 0x7E) {
@@ -310,7 +310,7 @@ void KeyDecoder::ss3(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::dispatchCsi(unsigned char final, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;  // mouse in SGR form, mode and device reports
@@ -367,7 +367,7 @@ void KeyDecoder::dispatchCsi(unsigned char final, std::deque<std::string>& keys)
   if (scan) keys.push_back(ext(scan));
 }
 
-void KeyDecoder::dispatchSs3(unsigned char final, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchSs3(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;
@@ -400,7 +400,7 @@ void KeyDecoder::dispatchSs3(unsigned char final, std::deque<std::string>& keys)
 }
 
 // A key given as a character code and modifiers (xterm modifyOtherKeys, fixterms/kitty CSI u).
-void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<Key>& keys) {
   if (code < 0) return;
   if (mods & AltBit) {
     if (int scan = altScan(code)) {
@@ -430,7 +430,7 @@ void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<std::strin
   deliverCodePoint(static_cast<char32_t>(code), keys);
 }
 
-void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<std::string>& keys) {
+void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
   int code = cp437FromUnicode(cp);
   // The pictures of the control codes (☺, ♪, ⌂ …) are not typed as those codes.
   if (code < 32 || code == 127)
@@ -439,7 +439,7 @@ void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<std::string>& keys) {
     keys.push_back(ch(code));
 }
 
-bool KeyDecoder::utf8(unsigned char b, std::deque<std::string>& keys) {
+bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
   if (utf8Left_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8Cp_ = (utf8Cp_ << 6) | (b & 0x3Fu);
@@ -474,7 +474,7 @@ bool KeyDecoder::utf8(unsigned char b, std::deque<std::string>& keys) {
   return true;
 }
 
-void KeyDecoder::paste(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::paste(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) {
     pasteCr_ = false;
     return;
@@ -500,7 +500,7 @@ void KeyDecoder::paste(unsigned char b, std::deque<std::string>& keys) {
   pasteCr_ = cr;
 }
 
-void KeyDecoder::pasteEsc(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::pasteEsc(unsigned char b, std::deque<Key>& keys) {
   static constexpr std::string_view EndMarker = "[201~";
   if (static_cast<char>(b) == EndMarker[pasteMatched_]) {
     if (++pasteMatched_ == EndMarker.size()) state_ = State::Ground;

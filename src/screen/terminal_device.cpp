@@ -204,7 +204,7 @@ void TerminalDevice::present(const Console& console) {
   if (!bytes.empty()) writeAll(bytes);
 }
 
-void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
+void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
   std::size_t before = queue.size();
   for (;;) {
     serviceSignals();
