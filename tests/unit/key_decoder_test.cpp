@@ -79,6 +79,9 @@ const std::vector<Case>& cases() {
       {"sub-parameters ignored", "\033[1;5:1D", {CtrlLeft}},
       {"Shift+Tab", "\033[Z", {ShiftTab}},
       {"keypad application mode", "\033Op\033Ox\033OM\033Ok\033Om", {'0', '8', Enter, '+', '-'}},
+      {"the rest of the keypad",
+       "\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Oy\033Oj\033Ol\033On\033Oo\033OX\033OI",
+       {'1', '2', '3', '4', '5', '6', '7', '9', '*', ',', '.', '/', '=', Tab}},
       // Alt as an Esc prefix.
       {"Alt letters lower",
        "\033q\033w\033e\033r\033t\033y\033u\033i\033o\033p",
@@ -165,6 +168,7 @@ const std::vector<Case>& cases() {
       {"device attributes", "\033[?62;22c\033[>0;95;0cq", {'q'}},
       {"mode report", "\033[?2026;2$yq", {'q'}},
       {"unknown CSI and SS3", "\033[99~\033[5z\033O5Zq", {'q'}},
+      {"keypad with parameters", "\033O2p\033O;5Mq", {'q'}},
       {"OSC with BEL", "\033]11;rgb:0000/0000/0000\aq", {'q'}},
       {"OSC with ST", "\033]10;rgb:ffff/ffff/ffff\033\\q", {'q'}},
       {"DCS reply", "\033P1+r544e=78746572\033\\q", {'q'}},
