@@ -24,11 +24,16 @@ struct DirectionKeys {
 };
 
 // Tested in this order; within a row any key matches.
+// clang-format off
 constexpr DirectionKeys DirectionTable[] = {
-    {'N', {Up, AltN, '8', ctrl('E')}},   {'S', {Down, AltS, '2', ctrl('X')}},
-    {'W', {Left, AltW, '4', ctrl('S')}}, {'E', {Right, AltE, '6', ctrl('D')}},
-    {'U', {PgUp, AltU, '9', ctrl('R')}}, {'D', {End, PgDn, AltD, '1', '3', ctrl('C'), ctrl('Z')}},
+    {'N', {Up, AltN, '8', ctrl('E')}},
+    {'S', {Down, AltS, '2', ctrl('X')}},
+    {'W', {Left, AltW, '4', ctrl('S')}},
+    {'E', {Right, AltE, '6', ctrl('D')}},
+    {'U', {PgUp, AltU, '9', ctrl('R')}},
+    {'D', {End, PgDn, AltD, '1', '3', ctrl('C'), ctrl('Z')}},
 };
+// clang-format on
 
 std::string directionOf(Key key) {
   for (const DirectionKeys& row : DirectionTable) {
