@@ -205,7 +205,7 @@ void TerminalDevice::present(const Console& console) {
   if (!bytes.empty()) writeAll(bytes);
 }
 
-void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
+void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
   std::size_t before = queue.size();
   bool inputReady = false;  // the last poll found input waiting
   for (;;) {

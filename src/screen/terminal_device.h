@@ -26,7 +26,7 @@ class TerminalDevice : public Device {
   void restore();
 
   void present(const Console& console) override;
-  void fetchKeys(std::deque<std::string>& queue, bool wait) override;
+  void fetchKeys(std::deque<Key>& queue, bool wait) override;
   void beep() override;
 
   // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
@@ -60,7 +60,7 @@ class TerminalDevice : public Device {
   FrameWriter writer_;
   KeyDecoder decoder_;
   // Keys read but not handed over yet: while the terminal is too small the program waits.
-  std::deque<std::string> pending_;
+  std::deque<Key> pending_;
 };
 
 }  // namespace tarvo

@@ -15,16 +15,16 @@ using testing::TestEditor;
 TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
   struct Case {
     const char* choices;
-    std::string key;
+    Key key;
     std::string answer;
   } cases[] = {
-      {"NY", "y", "Y"},       {"NY", "Y", "Y"}, {"NY", "x", "N"},         {"NY", keys::Enter, "N"},
-      {"NY", keys::Esc, "N"}, {"YN", "n", "N"}, {"YN", keys::Enter, "Y"}, {"YN", "q", "Y"},
-      {"", "q", "Q"},         {"", "3", "3"},   {"", keys::Enter, "\r"},
+      {"NY", 'y', "Y"},       {"NY", 'Y', "Y"}, {"NY", 'x', "N"},         {"NY", keys::Enter, "N"},
+      {"NY", keys::Esc, "N"}, {"YN", 'n', "N"}, {"YN", keys::Enter, "Y"}, {"YN", 'q', "Y"},
+      {"", 'q', "Q"},         {"", '3', "3"},   {"", keys::Enter, "\r"},
   };
   for (const Case& c : cases) {
     TestEditor t({c.key});
-    EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << int(c.key[0]);
+    EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << c.key;
   }
 }
 
