@@ -196,11 +196,11 @@ TEST_F(AddRoomTest, AutomaticSearchPassesOverARoomThatALinkLeadsTo) {
   SmallMap t{30, 5};
   for (int r = 1; r <= 4; ++r) t.room(r, "Room");
   t.room(5, "Tower", {{'S', 6}});
-  t.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"a"}},
-                  {How, "Empty room found at 7 . Press any key.", {"x"}},
+  t.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'a'}},
+                  {How, "Empty room found at 7 . Press any key.", {'x'}},
                   {Describe, "", typed("Found")},
-                  {"Room 7 added. Press any key.", "", {"x"}}});
+                  {"Room 7 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(t.ed.rooms.description[7], "Found");
   EXPECT_TRUE(roomFree(t.ed.rooms, 6));
 }
