@@ -15,10 +15,14 @@ namespace {
 
 constexpr int NoRoom = 0;
 
+std::string addRoomChange(int room) { return "Add Room" + numberText(room); }
+
 // Row 24 is written without clearing it first, so the text lands from column 2 on a blank row.
 void adjustedCountMessage(Editor& ed, int room) {
   Console& con = ed.console;
   ed.state.roomCount = static_cast<std::int16_t>(room);
+  // The count stays raised even when the room is not added after all.
+  nameChange(ed, addRoomChange(room));
   writeText(con, "Number of Rooms adjusted to");
   writeNumber(con, room);
   writeText(con, ". Press any key.");
@@ -94,6 +98,7 @@ void addSeparateRoom(Editor& ed, int room) {
   showRoomView(ed, room);
   ed.state.currentRoom = static_cast<std::int16_t>(room);
   ed.state.changedFlag = true;
+  nameChange(ed, addRoomChange(room));
   clearPromptRows(con);
   showPrompt(con, "Room" + numberText(room) + " added. Press any key.");
   waitForAnyKey(con);
@@ -116,6 +121,7 @@ void addConnectingRoom(Editor& ed, int room) {
   rooms.links[current][direction] = static_cast<std::int16_t>(room);
   showRoomView(ed, current);
   ed.state.changedFlag = true;
+  nameChange(ed, addRoomChange(room));
   clearPromptRows(con);
 
   const char opposite = oppositeLetter(letterOfDirection(direction));

@@ -20,6 +20,10 @@ std::string askAndEcho(Editor& ed, const std::string& choices) {
   return answer;
 }
 
+void nameChange(Editor& ed, const std::string& name) {
+  if (ed.changeName.empty()) ed.changeName = name;
+}
+
 void refuse(Editor& ed, const std::string& message) {
   showMessage(ed.console, message);
   waitForAnyKey(ed.console);

@@ -7,6 +7,7 @@
 #include "commands/direction_keys.h"
 #include "commands/search_descriptions.h"
 #include "editor/main_screen.h"
+#include "model/map_check.h"
 #include "screen/prompt_rows.h"
 #include "text/number_entry.h"
 #include "text/text.h"
@@ -15,6 +16,11 @@ namespace tarvo {
 namespace {
 
 constexpr int NoRoom = 0;
+
+// "Add Connection 5 North": what undo calls the change.
+std::string connectionChange(const std::string& command, int room, int direction) {
+  return command + numberText(room) + " " + directionName(direction);
+}
 
 // The refusals before anything is asked leave the prompt row as it was.
 void refuseAtOnce(Console& con, const std::string& text) {
@@ -121,6 +127,7 @@ void AddConnection(Editor& ed) {
   showRoomView(ed, current);
   clearPromptRows(con);
   ed.state.changedFlag = true;
+  nameChange(ed, connectionChange("Add Connection", current, direction));
 
   const char opposite = oppositeLetter(letterOfDirection(direction));
   const int back = directionIndex(opposite);
@@ -163,6 +170,7 @@ void RemoveConnection(Editor& ed) {
     rebuildExits(rooms, current);
     clearPromptRows(con);
     ed.state.changedFlag = true;
+    nameChange(ed, connectionChange("Remove Connection", current, direction));
 
     const char opposite = oppositeLetter(letterOfDirection(direction));
     const int back = directionIndex(opposite);

@@ -135,6 +135,7 @@ void DeleteRoom(Editor& ed) {
 
   clearPromptRows(con);
   ed.state.changedFlag = true;
+  nameChange(ed, "Delete Room" + numberText(doomed));
   showPrompt(con, "Deleting all paths to room" + numberText(doomed) + "...");
   removeRoom(ed, doomed);
 

@@ -1,5 +1,6 @@
 #include "commands/edit_texts.h"
 
+#include "commands/command_dialogue.h"
 #include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
 #include "text/number_entry.h"
@@ -18,6 +19,7 @@ void EditDescription(Editor& ed) {
   ed.rooms.description[room] = line;
   showRoomView(ed, room);
   ed.state.changedFlag = true;
+  nameChange(ed, "Edit Description" + numberText(room));
 }
 
 void ChangeTitle(Editor& ed) {
@@ -29,6 +31,7 @@ void ChangeTitle(Editor& ed) {
   ed.state.mapTitle = line;
   drawTitleBar(ed);
   ed.state.changedFlag = true;
+  nameChange(ed, "Change Title");
 }
 
 namespace {
@@ -65,6 +68,7 @@ void MakeNewMap(Editor& ed) {
   ed.state.currentRoom = 1;
 
   ed.state.changedFlag = true;
+  nameChange(ed, "Make New Map");
   ed.state.mapTitle.clear();
   drawTitleBar(ed);
   showRoomView(ed, 1);

@@ -72,6 +72,8 @@ void finishLoad(Editor& ed) {
   clearRooms(ed.rooms, ed.state.roomCount + 1, MaxRooms);
   setColour(ed.console, NormalColour);
   ed.state.currentRoom = 1;
+  // Another map: what was done to the last one cannot be undone on this one.
+  startHistory(ed.history, ed);
   drawCommandMenu(ed);
   clearPromptRows(ed.console);
 }

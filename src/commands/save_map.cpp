@@ -125,6 +125,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   ed.state.changedFlag = false;
   if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
   ed.state.mapName = target.name;
+  markSaved(ed.history, ed);
   showFinished(ed, variant);
   drawTitleBar(ed);
   return true;

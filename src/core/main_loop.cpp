@@ -10,8 +10,10 @@
 #include "commands/open_map.h"
 #include "commands/save_map.h"
 #include "commands/search_descriptions.h"
+#include "commands/undo_redo.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
+#include "model/edit_history.h"
 #include "model/map_invariants.h"
 #include "screen/prompt_rows.h"
 #include "text/text.h"
@@ -31,10 +33,23 @@ void moveThroughExit(Editor& ed) {
   showRoomView(ed, there);
 }
 
+// The changes of one pass are one step: the commands named it as they went, and the map as
+// it stands is compared with the history's image of it.
+void recordChange(Editor& ed, int roomBefore) {
+  if (ed.changeName.empty()) return;
+  recordStep(ed.history, ed, ed.changeName, roomBefore);
+  ed.changeName.clear();
+}
+
 #ifdef TARVO_CHECKS
-// Debug builds stop at once when a pass left the map inconsistent, so tests catch it.
-void checkInvariants(const Editor& ed) {
+// Debug builds stop at once when a pass left the map inconsistent, or changed it without
+// naming the change, so that undo would not know of it; tests catch both. A map that a test
+// changed by hand between passes is not the history's to know.
+void checkInvariants(const Editor& ed, bool tracked) {
   std::string violation = invariantViolation(ed);
+  if (violation.empty() && tracked && !matchesHistory(ed.history, ed)) {
+    violation = "a change that was not named for undo";
+  }
   if (violation.empty()) return;
   std::fprintf(stderr, "tarvo: broken map after a command: %s\n", violation.c_str());
   std::abort();
@@ -47,7 +62,13 @@ bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 }  // namespace
 
 void mainLoopPass(Editor& ed) {
+  // A map that was never loaded (tests build theirs in place) starts its history here.
+  if (!ed.history.started) startHistory(ed.history, ed);
+#ifdef TARVO_CHECKS
+  const bool tracked = matchesHistory(ed.history, ed);
+#endif
   const long scrollsBefore = ed.console.scrolls;
+  const int roomBefore = ed.state.currentRoom;
   readDirectionKey(ed);
   ed.commandKey = upperCase(ed.commandKey);
   moveThroughExit(ed);
@@ -63,12 +84,16 @@ void mainLoopPass(Editor& ed) {
   if (is(ed, "D") && hasRoom(ed)) DeleteRoom(ed);
   if (is(ed, "E") && hasRoom(ed)) EditDescription(ed);
   if (is(ed, "T")) ChangeTitle(ed);
+  // Keys the twelve tests leave alone, tested after them so that nothing above changes.
+  if (is(ed, "U")) UndoChange(ed);
+  if (is(ed, "\x19")) RedoChange(ed);  // Ctrl+Y
+  recordChange(ed, roomBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the
   // main screen comes back whole before the next key.
   if (ed.console.scrolls != scrollsBefore) redrawMainScreen(ed);
 #ifdef TARVO_CHECKS
-  checkInvariants(ed);
+  checkInvariants(ed, tracked);
 #endif
 }
 

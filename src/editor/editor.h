@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "model/edit_history.h"
 #include "model/editor_state.h"
 #include "screen/console.h"
 
@@ -14,6 +15,12 @@ struct Editor : MapModel {
   // extended key) and the direction it gives ("" when none).
   std::string commandKey;
   std::string directionLetter;
+
+  // Every change the map went through since it was loaded, for undo and redo.
+  EditHistory history;
+  // What the command running now calls its change; the main loop keeps the pass's change
+  // under the first name it was given and then forgets the name.
+  std::string changeName;
 };
 
 }  // namespace tarvo
