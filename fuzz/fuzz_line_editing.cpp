@@ -1,5 +1,7 @@
 // Line input from any start cell with any keys: the line stays within 255 characters, map
-// text never takes a double quote, and the cursor ends on the screen.
+// text never takes a double quote but those of a recalled text, and the cursor ends on the
+// screen.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool pending = data[2] & 1;
   bool stay = data[2] & 2;
   auto kind = (data[2] & 4) ? tarvo::LineKind::MapText : tarvo::LineKind::Plain;
+  // The text Up and F3 bring: one that fits a line, one that does not, or none.
+  const std::string fits = "Sign: \"Exit\", left  " + std::string(200, 'x');
+  const std::string tooLong(256, 'y');
+  const std::string* recall = (data[2] & 8) ? ((data[2] & 16) ? &tooLong : &fits) : nullptr;
 
   // 0xE0 followed by a byte is an extended key with that scan code; any other byte is itself.
   std::vector<tarvo::Key> keys;
@@ -35,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tarvo::setCursor(*con, row, pending ? 80 : column);
   if (pending) tarvo::writeText(*con, "p");
 
-  std::string line = tarvo::readLine(*con, "", stay, kind);
+  std::string line = tarvo::readLine(*con, "", stay, kind, recall);
   if (line.size() > 255) std::abort();
-  if (kind == tarvo::LineKind::MapText && line.find('"') != std::string::npos) std::abort();
+  const auto quotes = std::count(line.begin(), line.end(), '"');
+  if (kind == tarvo::LineKind::MapText && quotes > (recall ? 2 : 0)) std::abort();
   if (con->row < 1 || con->row > 25 || con->col < 1 || con->col > 80) std::abort();
   if (con->pendingWrap && con->col != 80) std::abort();
   if (con->scrolls > 5) std::abort();  // four rows of line and the line end

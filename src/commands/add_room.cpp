@@ -84,10 +84,12 @@ int searchedRoomNumber(Editor& ed) {
   return found;
 }
 
+// Up brings the description of the room the user stands in: a start for a room much like it.
 std::string readDescription(Editor& ed) {
   showPrompt(ed.console, "Enter Room Description:");
   goMessageRow(ed.console);
-  return readLine(ed.console, "", true, LineKind::MapText);
+  return readLine(ed.console, "", true, LineKind::MapText,
+                  &ed.rooms.description[ed.state.currentRoom]);
 }
 
 void addSeparateRoom(Editor& ed, int room) {

@@ -14,7 +14,7 @@ void EditDescription(Editor& ed) {
   Console& con = ed.console;
   showPrompt(con, "Enter new Description for the current Room, or just Enter to keep the same:");
   goMessageRow(con);
-  std::string line = readLine(con, "", true, LineKind::MapText);
+  std::string line = readLine(con, "", true, LineKind::MapText, &ed.rooms.description[room]);
   if (line.empty()) return;
   ed.rooms.description[room] = line;
   showRoomView(ed, room);
@@ -26,7 +26,7 @@ void ChangeTitle(Editor& ed) {
   Console& con = ed.console;
   showPrompt(con, "Enter new Description for the current Map, or just Enter to keep the same:");
   goMessageRow(con);
-  std::string line = readLine(con, "", true, LineKind::MapText);
+  std::string line = readLine(con, "", true, LineKind::MapText, &ed.state.mapTitle);
   if (line.empty()) return;
   ed.state.mapTitle = line;
   drawTitleBar(ed);

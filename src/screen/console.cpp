@@ -173,6 +173,7 @@ struct LineEditor {
 
   Console& con;
   LineKind kind;
+  const std::string* recall;
   std::string text;
   std::size_t pos = 0;
   bool inserting = false;
@@ -182,7 +183,8 @@ struct LineEditor {
   CursorState afterLast;  // the cursor after the last spot, pending wrap included
   std::size_t shown = 0;  // characters of the previous echo, so shorter lines blank the rest
 
-  LineEditor(Console& c, LineKind k) : con(c), kind(k), afterLast{c.row, c.col, c.pendingWrap} {}
+  LineEditor(Console& c, LineKind k, const std::string* r)
+      : con(c), kind(k), recall(r), afterLast{c.row, c.col, c.pendingWrap} {}
 
   void restore(CursorState s) {
     con.row = s.row;
@@ -278,6 +280,14 @@ struct LineEditor {
     moveTo(pos + 1);
   }
 
+  // The whole text in place of the line, the edit position after it. A text longer than a line
+  // is refused: cut to fit, Enter would shorten it for good.
+  void recallText() {
+    if (recall->size() > MaxLineLength) return refuse();
+    text = *recall;
+    moveTo(text.size());
+  }
+
   void backspace() {
     if (pos == 0) return;
     text.erase(pos - 1, 1);
@@ -313,6 +323,8 @@ struct LineEditor {
       inserting = !inserting;
     } else if (k == Del) {
       if (pos < text.size()) text.erase(pos, 1);
+    } else if ((k == Up || k == F3) && recall) {
+      recallText();
     } else if (k.isOrdinary() && k.code() >= 32 && k.code() != 127) {
       type(static_cast<char>(k.code()));
     }
@@ -322,9 +334,10 @@ struct LineEditor {
 
 }  // namespace
 
-std::string readLine(Console& con, const std::string& prompt, bool stayOnLine, LineKind kind) {
+std::string readLine(Console& con, const std::string& prompt, bool stayOnLine, LineKind kind,
+                     const std::string* recall) {
   writeUnfitted(con, prompt);
-  LineEditor editor(con, kind);
+  LineEditor editor(con, kind, recall);
   for (;;) {
     if (editor.key(nextKey(con))) break;
     editor.echo();

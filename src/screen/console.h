@@ -63,8 +63,10 @@ Key nextKey(Console& con);
 // One character: an ordinary key's code, or 0 for an extended key, whose scan code is then
 // held and comes back from the next waitKey without a wait.
 std::string waitKey(Console& con);
+// recall: the text that Up and F3 put in the line to be edited (the description or title being
+// replaced); without it those keys do nothing, as in every other line input.
 std::string readLine(Console& con, const std::string& prompt, bool stayOnLine,
-                     LineKind kind = LineKind::Plain);
+                     LineKind kind = LineKind::Plain, const std::string* recall = nullptr);
 
 // The text of one row, columns first to last, as code page 437 bytes (for tests and tools).
 std::string rowText(const Console& con, int row, int first = 1, int last = ScreenColumns);
