@@ -8,6 +8,7 @@
 #include "commands/edit_texts.h"
 #include "commands/goto_room.h"
 #include "commands/open_map.h"
+#include "commands/room_list.h"
 #include "commands/save_map.h"
 #include "commands/search_descriptions.h"
 #include "commands/undo_redo.h"
@@ -87,6 +88,7 @@ void mainLoopPass(Editor& ed) {
   // Keys the twelve tests leave alone, tested after them so that nothing above changes.
   if (is(ed, "U")) UndoChange(ed);
   if (is(ed, "\x19")) RedoChange(ed);  // Ctrl+Y
+  if (is(ed, "M")) RoomList(ed);
   recordChange(ed, roomBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the

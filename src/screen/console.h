@@ -34,6 +34,20 @@ struct Console {
   Device* device = nullptr;
 };
 
+// What a view that takes the whole screen puts back when it closes: every cell, the colours
+// and the cursor, so the screen returns exactly as it was.
+struct ScreenImage {
+  Cell cells[ScreenRows][ScreenColumns];
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  int row = 1;
+  int col = 1;
+  bool pendingWrap = false;
+};
+
+ScreenImage saveScreen(const Console& con);
+void restoreScreen(Console& con, const ScreenImage& image);
+
 // Which keys a line input takes.
 enum class LineKind {
   Plain,
