@@ -46,6 +46,7 @@ std::string directionOf(Key key) {
 
 void readDirectionKey(Editor& ed) {
   Key key = nextKey(ed.console);
+  ed.lastKey = key;
   ed.directionLetter = directionOf(key);
   ed.commandKey = key.isOrdinary() ? std::string(1, static_cast<char>(key.code())) : "";
 }

@@ -7,6 +7,7 @@
 #include "commands/direction_keys.h"
 #include "commands/edit_texts.h"
 #include "commands/goto_room.h"
+#include "commands/key_help.h"
 #include "commands/open_map.h"
 #include "commands/room_list.h"
 #include "commands/save_map.h"
@@ -16,6 +17,7 @@
 #include "editor/main_screen.h"
 #include "model/edit_history.h"
 #include "model/map_invariants.h"
+#include "screen/key.h"
 #include "screen/prompt_rows.h"
 #include "text/text.h"
 
@@ -85,10 +87,12 @@ void mainLoopPass(Editor& ed) {
   if (is(ed, "D") && hasRoom(ed)) DeleteRoom(ed);
   if (is(ed, "E") && hasRoom(ed)) EditDescription(ed);
   if (is(ed, "T")) ChangeTitle(ed);
-  // Keys the twelve tests leave alone, tested after them so that nothing above changes.
+  // Keys the twelve tests leave alone, tested after them so that nothing above changes. F1 is
+  // the one function key that does something here, as it does in most programs.
   if (is(ed, "U")) UndoChange(ed);
   if (is(ed, "\x19")) RedoChange(ed);  // Ctrl+Y
   if (is(ed, "M")) RoomList(ed);
+  if (is(ed, "?") || ed.lastKey == keys::F1) KeyHelp(ed);
   recordChange(ed, roomBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the

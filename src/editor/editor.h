@@ -4,6 +4,7 @@
 #include "model/edit_history.h"
 #include "model/editor_state.h"
 #include "screen/console.h"
+#include "screen/key.h"
 
 namespace tarvo {
 
@@ -15,6 +16,8 @@ struct Editor : MapModel {
   // extended key) and the direction it gives ("" when none).
   std::string commandKey;
   std::string directionLetter;
+  // The key itself, for the one key the main loop knows that has no character: F1.
+  Key lastKey;
 
   // Every change the map went through since it was loaded, for undo and redo.
   EditHistory history;

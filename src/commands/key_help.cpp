@@ -1,0 +1,85 @@
+#include "commands/key_help.h"
+
+#include <string>
+
+#include "screen/frame_drawing.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+namespace {
+
+constexpr int HeadingColour = 15;
+constexpr int KeyColour = PromptColour;
+constexpr int TextColour = NormalColour;
+
+// One row each, from row 2: "#" starts a heading, keys stand in braces.
+// clang-format off
+constexpr const char* HelpRows[] = {
+    "#Moving through an exit of the current room",
+    "  {North} {Up arrow}, {8}, {Ctrl+E}, {Alt+N}      {East}  {Right arrow}, {6}, {Ctrl+D}, {Alt+E}",
+    "  {South} {Down arrow}, {2}, {Ctrl+X}, {Alt+S}    {Up}    {PgUp}, {9}, {Ctrl+R}, {Alt+U}",
+    "  {West}  {Left arrow}, {4}, {Ctrl+S}, {Alt+W}    {Down}  {End}, {PgDn}, {1}, {3}, {Ctrl+C},",
+    "                                              {Ctrl+Z}, {Alt+D}",
+    "#Commands, in either case",
+    "  {G} Goto Room Number        {C} Add Connection/Path     {O} Open/Load Map",
+    "  {L} Search Descriptions     {R} Remove Connection/Path  {S} Save Map",
+    "  {A} Add a Room              {E} Edit Description        {N} Make New Map",
+    "  {D} Delete a Room           {T} Change Title            {Q}, {Esc} Quit to DOS",
+    "  {U} Undo the last change    {Ctrl+Y} Redo it            {M} Room list and check",
+    "  {?}, {F1} These keys",
+    "#Typing a line",
+    "  {Left}, {Right} one character ({Right} at the end adds a blank)",
+    "  {Ctrl+Left}, {Ctrl+Right} one word        {Home}, {End} the start, the end",
+    "  {Backspace}, {Del} delete before, at      {Ctrl+End} delete to the end",
+    "  {Ins} insert instead of overwrite       {Tab} blanks up to the next tab stop",
+    "  {Esc} empty the line                    {Enter} done",
+    "  {Up}, {F3} the description or the title as it is, to be edited",
+    "#In the room list",
+    "  {Up}, {Down}, {PgUp}, {PgDn}, {Home}, {End} or the room's number choose a room,",
+    "  {Enter} makes it the current room, {Esc} or {Q} goes back",
+};
+// clang-format on
+
+void writeHelpRow(Console& con, int row, const std::string& text) {
+  setCursor(con, row, 2);
+  if (text[0] == '#') {
+    setColour(con, HeadingColour);
+    writeText(con, text.substr(1));
+    return;
+  }
+  std::string piece;
+  auto flush = [&](int colour) {
+    setColour(con, colour);
+    writeText(con, piece);
+    piece.clear();
+  };
+  for (char c : text) {
+    if (c == '{') {
+      flush(TextColour);
+    } else if (c == '}') {
+      flush(KeyColour);
+    } else {
+      piece += c;
+    }
+  }
+  flush(TextColour);
+}
+
+}  // namespace
+
+void KeyHelp(Editor& ed) {
+  Console& con = ed.console;
+  const ScreenImage mainScreen = saveScreen(con);
+  setColours(con, NormalColour, 0);
+  clearScreen(con);
+  drawBox(con, 1, 1, ScreenRows, ScreenColumns, 2);
+  setColour(con, PromptColour);
+  writeCentred(con, 1, "Keys of Tarvo", true, false);
+  int row = 2;
+  for (const char* text : HelpRows) writeHelpRow(con, row++, text);
+  showMessage(con, "Press any key to return.");
+  nextKey(con);
+  restoreScreen(con, mainScreen);
+}
+
+}  // namespace tarvo

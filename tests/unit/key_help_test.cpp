@@ -1,0 +1,129 @@
+#include "commands/key_help.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "command_run.h"
+#include "core/main_loop.h"
+#include "editor/main_screen.h"
+#include "screen/prompt_rows.h"
+
+namespace tarvo {
+namespace {
+
+using namespace keys;
+using testing::CommandRun;
+
+bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
+  return std::equal(&a.cells[0][0], &a.cells[0][0] + ScreenRows * ScreenColumns, &b.cells[0][0]) &&
+         a.fg == b.fg && a.bg == b.bg && a.row == b.row && a.col == b.col &&
+         a.pendingWrap == b.pendingWrap;
+}
+
+// The main screen of a small map, at rest between two passes.
+void mainScreen(CommandRun& t) {
+  t.describeRooms(3);
+  t.ed.state.currentRoom = 1;
+  t.ed.state.mapName = "INN.MAP";
+  redrawMainScreen(t.ed);
+  clearPromptRows(t.ed.console);
+}
+
+// Where a text stands on the help screen as it was shown: {row, column}, or {0, 0}.
+std::pair<int, int> find(const ScreenImage& s, const std::string& text) {
+  for (int r = 1; r <= ScreenRows; ++r) {
+    std::string row;
+    for (const Cell& c : s.cells[r - 1]) row += static_cast<char>(c.ch);
+    std::size_t at = row.find(text);
+    if (at != std::string::npos) return {r, static_cast<int>(at) + 1};
+  }
+  return {0, 0};
+}
+
+class HelpScreen : public Device {
+ public:
+  void present(const Console& con) override {
+    if (!shown) shown = saveScreen(con);
+  }
+  void fetchKeys(std::deque<Key>& queue, bool wait) override {
+    if (wait) queue.push_back(key);
+  }
+  void beep() override {}
+  Key key = 'x';
+  std::optional<ScreenImage> shown;
+};
+
+TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
+  Editor ed;
+  HelpScreen device;
+  ed.console.device = &device;
+  KeyHelp(ed);
+  ASSERT_TRUE(device.shown);
+  const ScreenImage& s = *device.shown;
+  const char* const listed[] = {
+      // directions
+      "North Up arrow, 8, Ctrl+E, Alt+N", "South Down arrow, 2, Ctrl+X, Alt+S",
+      "West  Left arrow, 4, Ctrl+S, Alt+W", "East  Right arrow, 6, Ctrl+D, Alt+E",
+      "Up    PgUp, 9, Ctrl+R, Alt+U", "Down  End, PgDn, 1, 3, Ctrl+C,", "Ctrl+Z, Alt+D",
+      // the twelve commands and the new ones
+      "G Goto Room Number", "L Search Descriptions", "A Add a Room", "D Delete a Room",
+      "C Add Connection/Path", "R Remove Connection/Path", "E Edit Description", "T Change Title",
+      "O Open/Load Map", "S Save Map", "N Make New Map", "Q, Esc Quit to DOS",
+      "U Undo the last change", "Ctrl+Y Redo it", "M Room list and check", "?, F1 These keys",
+      // line input
+      "Left, Right one character", "Ctrl+Left, Ctrl+Right one word", "Home, End the start",
+      "Backspace, Del delete", "Ctrl+End delete to the end", "Ins insert instead of overwrite",
+      "Tab blanks", "Esc empty the line", "Enter done", "Up, F3 the description or the title",
+      // the room list
+      "Up, Down, PgUp, PgDn, Home, End or the room's number", "Enter makes it the current room",
+      "Press any key to return.", " Keys of Tarvo "};
+  for (const char* text : listed) EXPECT_NE(find(s, text).first, 0) << text;
+
+  // Keys in the prompt colour, what they do in the normal colour, headings in white.
+  auto [row, col] = find(s, "Ctrl+Y Redo it");
+  EXPECT_EQ(s.cells[row - 1][col - 1].fg, PromptColour);
+  EXPECT_EQ(s.cells[row - 1][col + 6].fg, NormalColour);
+  auto heading = find(s, "Typing a line");
+  EXPECT_EQ(s.cells[heading.first - 1][heading.second - 1].fg, 15);
+}
+
+TEST(KeyHelp, AnyKeyPutsTheScreenBackExactly) {
+  for (Key key : {Key('x'), Esc, Enter, Up, F1, AltN}) {
+    CommandRun t;
+    mainScreen(t);
+    const ScreenImage before = saveScreen(t.ed.console);
+    t.run(KeyHelp, {key});
+    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << key;
+    EXPECT_EQ(t.ed.console.heldScanCode, -1) << key;  // nothing of the key is left behind
+  }
+}
+
+TEST(KeyHelp, OpensFromTheMainLoopWithQuestionMarkAndF1) {
+  for (Key key : {Key('?'), F1}) {
+    CommandRun t;
+    mainScreen(t);
+    const ScreenImage before = saveScreen(t.ed.console);
+    t.run(mainLoopPass, {key, Up});
+    EXPECT_TRUE(std::any_of(t.dev.seen.begin(), t.dev.seen.end(), [](const testing::Seen& s) {
+      return s.message == "Press any key to return.";
+    })) << key;
+    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << key;
+    EXPECT_EQ(t.ed.state.currentRoom, 1);  // the key that closed it did not move
+  }
+}
+
+// Only F1 of the function keys does something in the main loop.
+TEST(KeyHelp, OtherFunctionKeysStillDoNothing) {
+  for (int n = 2; n <= 12; ++n) {
+    CommandRun t;
+    mainScreen(t);
+    const ScreenImage before = saveScreen(t.ed.console);
+    t.run(mainLoopPass, {fn(n)});
+    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << "F" << n;
+  }
+}
+
+}  // namespace
+}  // namespace tarvo
