@@ -1,0 +1,140 @@
+// The room list and the key help take the whole screen; closing them must leave the main
+// screen exactly as it was, every cell with its colours, and the cursor where it was.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "map_text.h"
+
+namespace tarvo::e2e {
+namespace {
+
+// What a cell shows: its glyph, its background, and its foreground unless it is a blank. The
+// frame writer never spends bytes on the foreground of a blank, which shows in none, so the
+// terminal's idea of it is whatever the pen last held; the unit tests compare the program's own
+// cells, blanks' foregrounds included.
+struct ShownCell {
+  std::string text;
+  int fg, bg;
+  bool operator==(const ShownCell&) const = default;
+};
+
+struct Shown {
+  std::vector<ShownCell> cells;
+  std::pair<int, int> cursor;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const PtySession& s) {
+  Shown out;
+  for (int r = 1; r <= s.rows(); ++r) {
+    for (int c = 1; c <= s.cols(); ++c) {
+      const std::string text = s.cellText(r, c);
+      out.cells.push_back({text, text == " " ? -1 : s.fg(r, c), s.bg(r, c)});
+    }
+  }
+  out.cursor = s.cursor();
+  return out;
+}
+
+// The cells that differ, for the failure message.
+std::string differences(const Shown& before, const Shown& after, int cols) {
+  std::ostringstream out;
+  int listed = 0;
+  for (std::size_t i = 0; i < before.cells.size() && listed < 20; ++i) {
+    const ShownCell &a = before.cells[i], &b = after.cells[i];
+    if (a == b) continue;
+    ++listed;
+    out << "cell " << i / cols + 1 << "," << i % cols + 1 << ": '" << a.text << "' " << a.fg << "/"
+        << a.bg << " became '" << b.text << "' " << b.fg << "/" << b.bg << "\n";
+  }
+  if (before.cursor != after.cursor) out << "cursor moved\n";
+  return out.str();
+}
+
+// A map with something for the check to find, opened on a room in the middle, its
+// neighbours in every colour of the room view.
+class FullScreenView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::map<int, MapRoom> rooms = numberedRooms(12);
+    rooms[1] = {"Hub of six ways, a long description that runs past the panel's edge",
+                "NSWEUD",
+                {2, 3, 4, 5, 6, 7}};
+    rooms[2] = {"North room", "S", {0, 1, 0, 0, 0, 0}};
+    rooms[3] = {"South room, one-way", "", {}};
+    rooms[4] = {"West room", "E", {0, 0, 0, 1, 0, 0}};
+    rooms[5] = {"East room", "W", {0, 0, 1, 0, 0, 0}};
+    rooms[6] = {"Up room", "D", {0, 0, 0, 0, 0, 1}};
+    rooms[7] = {"Down room", "U", {0, 0, 0, 0, 1, 0}};
+    dir.write("VIEW.MAP", mapText("Views", 12, rooms));
+    s.start({"view"}, dir.path());
+    ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+    // Every pass ends with the cursor behind the blanked dialogue rows; a key that does
+    // nothing brings the screen to where it rests between passes.
+    s.sendKey("5");
+    ASSERT_TRUE(s.waitFor([&] { return s.cursor() == std::make_pair(24, 77); })) << s.dump();
+  }
+
+  // Opens the view with the key, waits for it, closes it with the other key and expects the
+  // main screen back as it was.
+  void opensAndComesBack(const std::string& open, const std::string& shows,
+                         const std::string& close) {
+    const Shown before = shown(s);
+    s.sendKey(open);
+    ASSERT_TRUE(s.waitForScreen(shows)) << s.dump();
+    ASSERT_NE(shown(s), before);
+    s.sendKey(close);
+    const bool back = s.waitFor([&] { return shown(s) == before; });
+    EXPECT_TRUE(back) << open << " then " << close << "\n"
+                      << differences(before, shown(s), s.cols()) << s.dump();
+  }
+
+  TempDir dir;
+  PtySession s;
+};
+
+TEST_F(FullScreenView, RoomListClosedWithEscOrQLeavesTheMainScreenAsItWas) {
+  for (const char* close : {"Esc", "q", "Q"})
+    opensAndComesBack("m", "12 rooms, 7 with findings", close);
+  // Moved about in the list first, it still comes back the same.
+  const Shown before = shown(s);
+  s.sendKey("M");
+  ASSERT_TRUE(s.waitForScreen("with findings")) << s.dump();
+  for (const char* key : {"Down", "End", "PgUp", "1", "2", "Home"}) s.sendKey(key);
+  ASSERT_TRUE(s.waitForText(15, "Hub of six ways")) << s.dump();
+  s.sendKey("Esc");
+  EXPECT_TRUE(s.waitFor([&] { return shown(s) == before; }))
+      << differences(before, shown(s), s.cols());
+}
+
+TEST_F(FullScreenView, KeyHelpClosedWithAnyKeyLeavesTheMainScreenAsItWas) {
+  for (const char* open : {"?", "F1"}) {
+    for (const char* close : {"x", "Esc", "Up", "F1", "Enter"})
+      opensAndComesBack(open, "Keys of Tarvo", close);
+  }
+  // The key that closed the help did nothing more: still room 1.
+  EXPECT_NE(s.rowText(2).find("Current Room [Room 1]"), std::string::npos) << s.dump();
+}
+
+TEST_F(FullScreenView, RoomListShowsTheWholeDescriptionAndTheFindings) {
+  s.sendKey("m");
+  ASSERT_TRUE(
+      s.waitForText(15, "Hub of six ways, a long description that runs past the panel's edge"))
+      << s.dump();
+  // The list row cuts it and says so; room 1's South link is one-way.
+  EXPECT_EQ(trimmedRow(s, 3, 2, 48), "*  1 Hub of six ways, a long description that »");
+  s.sendKey("3");
+  ASSERT_TRUE(s.waitForText(15, "South room, one-way")) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 16), "* Has a description but no exits.");
+  EXPECT_EQ(s.fg(16, 2), 14);
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 3]")) << s.dump();
+  EXPECT_TRUE(waitForRow(s, 23, "")) << s.dump();
+}
+
+}  // namespace
+}  // namespace tarvo::e2e
