@@ -10,6 +10,7 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
 
 TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
@@ -23,16 +24,16 @@ TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
       {"", 'q', "Q"},         {"", '3', "3"},   {"", keys::Enter, "\r"},
   };
   for (const Case& c : cases) {
-    TestEditor t({c.key});
+    TestEditor t({c.key}, Pace::AllAtOnce);
     EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << c.key;
   }
 }
 
 TEST(GetAnswer, ArrowLeavesItsScanCodeHeld) {
-  TestEditor t({keys::Left});
+  TestEditor t({keys::Left}, Pace::AllAtOnce);
   EXPECT_EQ(getAnswer(t.con(), "NY"), "N");
   EXPECT_EQ(getAnswer(t.con(), ""), std::string(1, 75));  // "K", at once
-  EXPECT_EQ(t.device.keysLeft(), 0u);
+  EXPECT_EQ(t.device.keys.size(), 0u);
 }
 
 TEST(PromptRows, RowsAndColours) {
