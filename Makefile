@@ -31,9 +31,8 @@ build-bench: deps-bench
 run: build-release
 	./build/release/tarvo $(MAP)
 
-test: build-dev format-check layers
-	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 300
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+test: build-dev build-fuzz
+	@scripts/run-tests build/dev build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench: build-bench
 	scripts/run-benchmarks build/bench
