@@ -3,9 +3,9 @@ MAP ?= examples/CASTLE.MAP
 FUZZ_SECONDS ?= 5
 JOBS ?= $(shell nproc)
 
-DEPS := deps-run deps-test deps-bench
+DEPS := deps-run deps-test deps-bench deps-package
 
-.PHONY: run test bench fuzz $(DEPS) build-dev build-release build-bench build-fuzz \
+.PHONY: run test bench fuzz package $(DEPS) build-dev build-release build-bench build-fuzz \
 	format format-check layers clean
 
 # Each purpose installs only the Debian packages it needs (see scripts/install-deps).
@@ -39,6 +39,10 @@ bench: build-bench
 
 fuzz: build-fuzz
 	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+package: deps-package build-release
+	cpack --preset release
+	@echo "make package: $$(ls build/release/tarvo_*.deb)"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
