@@ -60,6 +60,9 @@ const Cell& cellAt(const Console& con, int row, int column);
 std::optional<Key> pollKey(Console& con);
 // Like pollKey, but when no key is there the screen is shown and the wait blocks.
 Key nextKey(Console& con);
+// Like nextKey, for a command, a direction or a one-key answer: pasted text is no such key, so
+// a paste is dropped whole with a beep.
+Key nextCommandKey(Console& con);
 // One character: an ordinary key's code, or 0 for an extended key, whose scan code is then
 // held and comes back from the next waitKey without a wait.
 std::string waitKey(Console& con);

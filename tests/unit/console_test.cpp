@@ -211,6 +211,26 @@ TEST(ReadLine, RefusesPast255WithABeep) {
   EXPECT_EQ(t.device.beeps, 5);
 }
 
+// A paste is text: its line breaks are blanks, it never ends the line, and all it cannot
+// put in (past 255, a double quote in map text) costs one beep; typed keys after it beep again.
+TEST(ReadLine, PastedTextNeverEndsTheLine) {
+  TestEditor t({}, Pace::AllAtOnce);
+  for (char c : std::string("ab\rc\"d")) t.key(Key::pasted(static_cast<unsigned char>(c)));
+  t.key('"');
+  t.key(Enter);
+  setCursor(t.con(), 24, 2);
+  EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab cd");
+  EXPECT_EQ(t.device.beeps, 2);
+
+  TestEditor full({}, Pace::AllAtOnce);
+  for (int i = 0; i < 300; ++i) full.key(Key::pasted('x'));
+  full.key('y');
+  full.key(Enter);
+  setCursor(full.con(), 5, 1);
+  EXPECT_EQ(readLine(full.con(), "", true), std::string(255, 'x'));
+  EXPECT_EQ(full.device.beeps, 2);
+}
+
 TEST(ReadLine, MapTextRefusesTheDoubleQuote) {
   TestEditor t({'a', '"', 'b', Enter}, Pace::AllAtOnce);
   setCursor(t.con(), 24, 2);
