@@ -112,5 +112,39 @@ TEST(Typing, UnknownCharacterRingsAtOnce) {
   EXPECT_TRUE(s.waitFor([&] { return s.bells() == before + 1; })) << s.dump();
 }
 
+// ---- the cursor
+
+// Waiting for a command the cursor is hidden; where the user types a line or answers a
+// question it shows, at the place the answer goes.
+TEST(Cursor, HiddenAtTheMapShownWhereTheUserTypes) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  ASSERT_TRUE(s.waitFor([&] { return !s.cursorVisible(); })) << "hidden at the map";
+
+  s.sendKey("g");
+  ASSERT_TRUE(s.waitForText(23, "Enter Room Number: [1 - 2]")) << s.dump();
+  ASSERT_TRUE(s.waitFor([&] { return s.cursorVisible(); })) << "shown for the typed line";
+  EXPECT_EQ(s.cursor(), std::make_pair(23, 29));
+  s.sendKey("2");
+  ASSERT_TRUE(s.waitFor([&] { return s.cursor() == std::make_pair(23, 30); })) << s.dump();
+  s.sendKey("Enter");
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
+  ASSERT_TRUE(s.waitFor([&] { return !s.cursorVisible(); })) << "hidden at the map again";
+
+  s.sendKey("q");
+  ASSERT_TRUE(s.waitForText(23, "Are you sure you want to quit (y/N)?")) << s.dump();
+  ASSERT_TRUE(s.waitFor([&] { return s.cursorVisible(); })) << "shown for the question";
+  EXPECT_EQ(s.cursor(), std::make_pair(23, 39));
+  s.sendKey("n");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  ASSERT_TRUE(s.waitFor([&] { return !s.cursorVisible(); })) << "hidden after the answer";
+
+  // A command asking for a direction asks a question too.
+  s.sendKey("r");
+  ASSERT_TRUE(s.waitFor([&] { return !trimmedRow(s, 23).empty() && s.cursorVisible(); }))
+      << s.dump();
+}
+
 }  // namespace
 }  // namespace tarvo::e2e
