@@ -16,10 +16,13 @@ namespace tarvo {
 namespace {
 
 // Bracketed paste on, and no autowrap: a cell written in the last column of the last row must
-// never scroll the screen, whatever the terminal does with its pending wrap.
-constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l";
-// Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor.
-constexpr char RestoreBytes[] = "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
+// never scroll the screen, whatever the terminal does with its pending wrap. Alt keys as Esc and
+// the key (xterm would otherwise set the top bit), the terminal's own choice saved first.
+constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l\x1b[?1036s\x1b[?1036h";
+// Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor, puts the
+// saved Alt key choice back; a terminal that saved none is left with the usual one, off.
+constexpr char RestoreBytes[] =
+    "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1036l\x1b[?1036r";
 
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;

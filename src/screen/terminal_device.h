@@ -18,11 +18,11 @@ class TerminalDevice : public Device {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  // Raw mode, signal handlers, bracketed paste. Throws std::runtime_error when the input
-  // or output is not a terminal.
+  // Raw mode, signal handlers, bracketed paste, Esc-prefixed Alt keys. Throws
+  // std::runtime_error when the input or output is not a terminal.
   void start();
-  // Cooked mode, colours reset, cursor shown, paste mode off; the last screen stays.
-  // Safe to call more than once.
+  // Cooked mode, colours reset, cursor shown, paste mode off, the terminal's own Alt key
+  // setting back; the last screen stays. Safe to call more than once.
   void restore();
 
   void present(const Console& console) override;

@@ -114,6 +114,13 @@ TEST(Terminal, IsSetUpAndRestoredAroundTheRun) {
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
   EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
   EXPECT_NE(s.output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
+  // xterm sends Alt+key as Esc and the key only when asked; its own setting is saved first.
+  std::size_t saved = s.output().find("\x1b[?1036s");
+  std::size_t metaEsc = s.output().find("\x1b[?1036h");
+  ASSERT_NE(saved, std::string::npos) << "Alt key setting saved";
+  ASSERT_NE(metaEsc, std::string::npos) << "Alt keys as Esc-prefixed";
+  EXPECT_LT(saved, metaEsc);
+  EXPECT_LT(metaEsc, s.output().find("\x1b[?2026h")) << "before the first frame";
 
   s.sendKey("x");
   EXPECT_EQ(s.waitExit(), 0);
@@ -123,6 +130,7 @@ TEST(Terminal, IsSetUpAndRestoredAroundTheRun) {
   EXPECT_NE(afterLastFrame.find("\x1b[?2004l"), std::string::npos) << "bracketed paste off";
   EXPECT_NE(afterLastFrame.find("\x1b[0m"), std::string::npos) << "colours reset";
   EXPECT_NE(afterLastFrame.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_NE(afterLastFrame.find("\x1b[?1036r"), std::string::npos) << "Alt key setting back";
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
   EXPECT_FALSE(s.altScreenUsed());
 }
@@ -158,6 +166,7 @@ TEST_P(CrashSignal, RestoresTheTerminalAndDiesOfTheSignal) {
   EXPECT_TRUE(s.cooked());
   EXPECT_NE(s.output().rfind("\x1b[?2004l"), std::string::npos);
   EXPECT_NE(s.output().rfind("\x1b[?7h"), std::string::npos) << "autowrap back on";
+  EXPECT_NE(s.output().rfind("\x1b[?1036r"), std::string::npos) << "Alt key setting back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal,

@@ -67,9 +67,11 @@ TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
   s.signal(GetParam());
   ASSERT_TRUE(s.waitFor([&] {
     const std::string& out = s.output();
-    std::size_t restored = out.find("\x1b[?2004l\x1b[?7h\x1b[?25h");
-    return restored != std::string::npos && out.find("\x1b[2J", restored) != std::string::npos;
-  })) << "restored, then repainted";
+    std::size_t restored = out.find("\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1036l\x1b[?1036r");
+    return restored != std::string::npos &&
+           out.find("\x1b[?1036h", restored) != std::string::npos &&
+           out.find("\x1b[2J", restored) != std::string::npos;
+  })) << "restored, then set up and repainted";
   ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
   EXPECT_NE(s.rowText(3).find("Front desk, lobby"), std::string::npos) << s.dump();
   termios raw = s.mode();
