@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace tarvo {
 namespace {
@@ -26,6 +27,10 @@ constexpr char RestoreBytes[] =
 
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;
+
+bool isQuitKey(const std::string& key) {
+  return key == "\x1b" || key == "q" || key == "Q" || key == "\x03";
+}
 
 constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 // Every other signal whose default ends the process: the terminal is given back first.
@@ -202,7 +207,7 @@ void TerminalDevice::present(const Console& console) {
     return;
   }
   noticeShown_ = false;
-  std::string bytes = writer_.update(latest_);
+  std::string bytes = writer_.update(latest_, shownRows());
   if (beepPending_) bytes += '\a';
   beepPending_ = false;
   if (!bytes.empty()) writeAll(bytes);
@@ -220,6 +225,8 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
         queue.push_back(std::move(pending_.front()));
         pending_.pop_front();
       }
+    } else {
+      dropHiddenKeys();
     }
     if (!wait || queue.size() > before || !started_) return;
     // A typed character dropped while waiting brings no frame to ring with.
@@ -268,6 +275,17 @@ void TerminalDevice::serviceSignals() {
     repaint();
   }
 }
+
+void TerminalDevice::dropHiddenKeys() {
+  while (!pending_.empty()) {
+    bool quits = isQuitKey(pending_.front());
+    pending_.pop_front();
+    if (quits && !hasUnsavedChanges()) leave();
+    beep();
+  }
+}
+
+bool TerminalDevice::hasUnsavedChanges() const { return !unsavedChanges || unsavedChanges(); }
 
 void TerminalDevice::drainWakeups() {
   // A short read has emptied the pipe.
@@ -321,7 +339,11 @@ void TerminalDevice::updateSize() {
   }
 }
 
-bool TerminalDevice::fits() const { return rows_ >= ScreenRows && cols_ >= ScreenColumns; }
+bool TerminalDevice::fits() const {
+  return rows_ >= MinTerminalRows && cols_ >= MinTerminalColumns;
+}
+
+int TerminalDevice::shownRows() const { return rows_ < ScreenRows ? rows_ : ScreenRows; }
 
 void TerminalDevice::repaint() {
   if (!framePresented_) return;
@@ -329,7 +351,7 @@ void TerminalDevice::repaint() {
     showNotice();
     return;
   }
-  std::string bytes = writer_.update(latest_);
+  std::string bytes = writer_.update(latest_, shownRows());
   if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -337,14 +359,25 @@ void TerminalDevice::showNotice() {
   if (noticeShown_) return;
   noticeShown_ = true;
   writer_.forget();
+  std::vector<std::string> lines = {
+      "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) + ".",
+      "Tarvo needs at least " + std::to_string(MinTerminalColumns) + "x" +
+          std::to_string(MinTerminalRows) + ".",
+  };
+  if (hasUnsavedChanges()) {
+    lines.insert(lines.end(), {"The map has unsaved changes:", "make the terminal larger",
+                               "to return to the map."});
+  } else {
+    lines.insert(lines.end(), {"Make it larger to go on,", "or press Esc, q or Ctrl+C to quit."});
+  }
   std::string text = SyncBegin;
   text += "\x1b[0m\x1b[H\x1b[2J";
-  text += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) + ".";
-  appendCup(text, 2, 1);
-  text += "Tarvo needs " + std::to_string(ScreenColumns) + "x" + std::to_string(ScreenRows) + ".";
-  appendCup(text, 3, 1);
-  text += "Please make it larger.";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) appendCup(text, static_cast<int>(i) + 1, 1);
+    text += lines[i];
+  }
   text += SyncEnd;
+  noticeRows_ = static_cast<int>(lines.size());
   writeAll(text);
 }
 
@@ -363,6 +396,15 @@ void TerminalDevice::writeAll(const std::string& bytes) {
       return;  // the terminal has gone; the next read finds out
     }
   }
+}
+
+void TerminalDevice::leave() {
+  std::string freshLine;
+  appendCup(freshLine, noticeShown_ ? noticeRows_ : shownRows(), 1);
+  freshLine += "\r\n";
+  restore();
+  writeAll(freshLine);
+  std::exit(0);
 }
 
 void TerminalDevice::hangUp() {

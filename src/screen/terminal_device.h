@@ -9,6 +9,11 @@
 
 namespace tarvo {
 
+// The smallest terminal the editor runs on: row 25 holds only the bottom border and the
+// banner, so a terminal one row shorter loses nothing the user needs.
+constexpr int MinTerminalRows = ScreenRows - 1;
+constexpr int MinTerminalColumns = ScreenColumns;
+
 // The real terminal: raw keyboard, frames as minimal diffs, restored on every way out.
 // Only one may be started at a time (signal handlers reach it through one slot).
 class TerminalDevice : public Device {
@@ -32,17 +37,26 @@ class TerminalDevice : public Device {
   // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
   // and the process ends with status 0.
   std::function<void()> onHangup;
+  // Whether the map has unsaved changes. Without them, Esc, q or Ctrl+C typed while the
+  // terminal is too small ends the program at once; unset counts as having them.
+  std::function<bool()> unsavedChanges;
 
  private:
   void serviceSignals();
   void drainWakeups();
   // Reads the terminal's input; `ready` says a poll has just found some waiting.
   void readInput(bool ready);
+  // Keys typed while the screen is hidden would act unseen: dropped, or the quit keys obeyed.
+  void dropHiddenKeys();
+  bool hasUnsavedChanges() const;
   void updateSize();
   bool fits() const;
+  int shownRows() const;
   void repaint();
   void showNotice();
   void writeAll(const std::string& bytes);
+  // Restores the terminal with the shell's prompt to come on a line of its own, and ends.
+  [[noreturn]] void leave();
   [[noreturn]] void hangUp();
 
   int in_;
@@ -52,6 +66,7 @@ class TerminalDevice : public Device {
   int cols_ = ScreenColumns;
   bool framePresented_ = false;
   bool noticeShown_ = false;
+  int noticeRows_ = 0;
   bool hangingUp_ = false;
   bool beepPending_ = false;
   // The last read may have left input behind, so a fetch that does not wait should look.
@@ -59,7 +74,7 @@ class TerminalDevice : public Device {
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;
-  // Keys read but not handed over yet: while the terminal is too small the program waits.
+  // Keys read but not handed over yet.
   std::deque<std::string> pending_;
 };
 

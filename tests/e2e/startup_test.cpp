@@ -181,8 +181,8 @@ TEST(Terminal, TooSmallShowsNoticeUntilLargeEnough) {
   o.rows = 20;
   o.cols = 70;
   s.start(o);
-  ASSERT_TRUE(s.waitForScreen("70x20")) << s.dump();
-  EXPECT_TRUE(s.waitForScreen("80x25")) << s.dump();
+  ASSERT_TRUE(s.waitForScreen("The terminal is 70x20.")) << s.dump();
+  EXPECT_TRUE(s.waitForScreen("Tarvo needs at least 80x24.")) << s.dump();
 
   s.resize(25, 80);
   ASSERT_TRUE(showsHelp(s)) << s.dump();
@@ -192,11 +192,16 @@ TEST(Terminal, TooSmallShowsNoticeUntilLargeEnough) {
     EXPECT_EQ(s.rowText(r).find("needs"), std::string::npos) << s.dump();
   }
 
-  // A key typed while the screen is hidden waits for the screen to come back.
-  s.resize(24, 80);
-  ASSERT_TRUE(s.waitForScreen("80x24")) << s.dump();
+  // A key typed while the screen is hidden is refused with a beep, not kept for later.
+  s.resize(23, 80);
+  ASSERT_TRUE(s.waitForScreen("80x23")) << s.dump();
+  int bells = s.bells();
   s.sendKey("x");
+  ASSERT_TRUE(s.waitFor([&] { return s.bells() > bells; })) << s.dump();
   s.resize(30, 100);
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  expectHelpScreen(s);
+  s.sendKey("x");
   ASSERT_TRUE(showsExit(s)) << s.dump();
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_EQ(s.cursor(), std::make_pair(7, 1));
