@@ -411,8 +411,7 @@ void TerminalDevice::hangUp() {
   if (hangingUp_) std::_Exit(0);
   hangingUp_ = true;
   if (onHangup) onHangup();
-  restore();
-  std::exit(0);
+  leave();
 }
 
 }  // namespace tarvo

@@ -135,13 +135,17 @@ TEST(Terminal, IsSetUpAndRestoredAroundTheRun) {
   EXPECT_FALSE(s.altScreenUsed());
 }
 
-// A signal from outside ends the program with status 0, the last screen still showing.
+// A signal from outside ends the program with status 0, the last screen still showing. (On a
+// taller terminal than the screen, so that the fresh line for the shell scrolls nothing away.)
 class EndSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndSignal, RestoresTheTerminalAndEndsWithZero) {
   TempDir dir;
   PtySession s;
-  s.start({}, dir.path());
+  StartOptions o;
+  o.dir = dir.path();
+  o.rows = 30;
+  s.start(o);
   ASSERT_TRUE(showsHelp(s)) << s.dump();
   s.signal(GetParam());
   EXPECT_EQ(s.waitExit(), 0) << s.dump();
@@ -151,6 +155,40 @@ TEST_P(EndSignal, RestoresTheTerminalAndEndsWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// Ended by a signal, the program leaves the cursor at the start of a line below the last
+// screen row, so the shell's prompt does not land in the middle of the screen. A terminal no
+// taller than the screen scrolls up by one for it.
+struct FreshLineCase {
+  int rows;
+  int cursorRow;  // afterwards
+  int helpRow;    // where the help screen's last line is afterwards
+};
+
+class SignalEnd : public testing::TestWithParam<FreshLineCase> {};
+
+TEST_P(SignalEnd, LeavesTheCursorOnAFreshLineBelowTheScreen) {
+  const FreshLineCase& c = GetParam();
+  TempDir dir;
+  PtySession s;
+  StartOptions o;
+  o.dir = dir.path();
+  o.rows = c.rows;
+  s.start(o);
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.waitExit(), 0) << s.dump();
+  EXPECT_EQ(s.cursor(), std::make_pair(c.cursorRow, 1)) << s.dump();
+  EXPECT_EQ(s.rowText(c.cursorRow), std::string(80, ' ')) << s.dump();
+  EXPECT_NE(s.rowText(c.helpRow).find("Press any key."), std::string::npos) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, SignalEnd,
+                         testing::Values(FreshLineCase{30, 26, 24}, FreshLineCase{25, 25, 23},
+                                         FreshLineCase{24, 24, 23}),
+                         [](const testing::TestParamInfo<FreshLineCase>& info) {
+                           return "Rows" + std::to_string(info.param.rows);
+                         });
 
 // A crash, or any signal that would end the program unseen, still gives the terminal back,
 // then dies of the signal as it would have.
