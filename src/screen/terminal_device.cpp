@@ -135,6 +135,17 @@ void appendCup(std::string& out, int row, int col) {
 
 }  // namespace
 
+int escDelayMs(const char* value) {
+  if (!value || !*value) return DefaultEscDelayMs;
+  long ms = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return DefaultEscDelayMs;
+    if (ms <= MaxEscDelayMs) ms = ms * 10 + (*p - '0');
+  }
+  if (ms < MinEscDelayMs) return MinEscDelayMs;
+  return ms > MaxEscDelayMs ? MaxEscDelayMs : static_cast<int>(ms);
+}
+
 TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {}
 
 TerminalDevice::~TerminalDevice() { restore(); }
@@ -163,6 +174,7 @@ void TerminalDevice::start() {
   slot.active = 1;
   started_ = true;
   moreMayWait_ = true;  // keys typed before the start
+  escDelay_ = escDelayMs(std::getenv("ESCDELAY"));
 
   for (int sig : EndSignals) handle(sig, onEndSignal, SA_RESTART);
   for (int sig : CrashSignals) handle(sig, onCrash, SA_RESETHAND | SA_NODEFER);
@@ -238,7 +250,7 @@ void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
     // One wait for both: a key, or a signal handler's wake-up byte.
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
-    int timeout = decoder_.pending() ? EscTimeoutMs : -1;
+    int timeout = decoder_.pending() ? escDelay_ : -1;
     int n = poll(fds, 2, timeout);
     if (n == 0 && decoder_.pending()) decoder_.timeout(pending_);
     if (n <= 0) continue;  // a signal interrupted it: its flag is seen at the top

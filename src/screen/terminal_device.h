@@ -9,6 +9,15 @@
 
 namespace tarvo {
 
+// How long a lone Esc waits for the rest of a sequence, as curses programs do: 100 ms, or the
+// milliseconds ESCDELAY gives.
+constexpr int DefaultEscDelayMs = 100;
+constexpr int MinEscDelayMs = 1;
+constexpr int MaxEscDelayMs = 1000;
+// The delay a value of ESCDELAY asks for, kept between the two bounds; the default when there
+// is no value or it is not a number.
+int escDelayMs(const char* value);
+
 // The smallest terminal the editor runs on: row 25 holds only the bottom border and the
 // banner, so a terminal one row shorter loses nothing the user needs.
 constexpr int MinTerminalRows = ScreenRows - 1;
@@ -23,7 +32,7 @@ class TerminalDevice : public Device {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  // Raw mode, signal handlers, bracketed paste, Esc-prefixed Alt keys. Throws
+  // Raw mode, signal handlers, bracketed paste, Esc-prefixed Alt keys; reads ESCDELAY. Throws
   // std::runtime_error when the input or output is not a terminal.
   void start();
   // Cooked mode, colours reset, cursor shown, paste mode off, the terminal's own Alt key
@@ -71,6 +80,7 @@ class TerminalDevice : public Device {
   bool beepPending_ = false;
   // The last read may have left input behind, so a fetch that does not wait should look.
   bool moreMayWait_ = true;
+  int escDelay_ = DefaultEscDelayMs;
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;

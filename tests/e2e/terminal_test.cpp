@@ -33,7 +33,7 @@ TEST(Paste, PauseInsideThePasteKeepsItWhole) {
   ASSERT_TRUE(s.waitForText(24, "Quiet")) << s.dump();
   s.send(" lounge\x1b[20");
   ASSERT_TRUE(s.waitForText(24, "Quiet lounge")) << s.dump();
-  std::this_thread::sleep_for(100ms);  // longer than a lone Esc waits
+  std::this_thread::sleep_for(250ms);  // longer than a lone Esc waits (100 ms)
   s.send("1~");
   s.sendKey("Enter");
   ASSERT_TRUE(waitForIdle(s)) << s.dump();
@@ -274,6 +274,68 @@ TEST(Cursor, HiddenAtTheMapShownWhereTheUserTypes) {
   ASSERT_TRUE(s.waitFor([&] { return !trimmedRow(s, 23).empty() && s.cursorVisible(); }))
       << s.dump();
 }
+
+// ---- how long a lone Esc waits
+
+// An arrow key whose bytes come in two writes, as over a slow link, is still one arrow key:
+// a lone Esc waits 100 ms for the rest, or as long as ESCDELAY says.
+struct SplitKeyCase {
+  const char* name;
+  const char* escDelay;  // nullptr: not set
+  std::chrono::milliseconds gap;
+};
+
+class SplitArrow : public testing::TestWithParam<SplitKeyCase> {};
+
+TEST_P(SplitArrow, ReadsAsTheArrow) {
+  TempDir dir;
+  dir.copyFixture("TINY.MAP");
+  PtySession s;
+  StartOptions o = sized(dir, {"tiny"}, 25);
+  if (GetParam().escDelay) o.env.emplace_back("ESCDELAY", GetParam().escDelay);
+  s.start(o);
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  s.send("\x1b[");
+  std::this_thread::sleep_for(GetParam().gap);
+  s.send("A");
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
+  s.sendKey("q");
+  ASSERT_TRUE(s.waitForText(23, "Are you sure you want to quit (y/N)?")) << s.dump();
+  EXPECT_EQ(s.rowText(24), DialogueRowBlank) << "no other key came of it\n" << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, SplitArrow,
+    testing::Values(SplitKeyCase{"Unset", nullptr, 50ms}, SplitKeyCase{"Empty", "", 50ms},
+                    SplitKeyCase{"NotANumber", "soon", 50ms}, SplitKeyCase{"Negative", "-5", 50ms},
+                    SplitKeyCase{"Longer", "400", 200ms},
+                    SplitKeyCase{"FarTooLong", "99999", 200ms}),
+    [](const testing::TestParamInfo<SplitKeyCase>& info) { return std::string(info.param.name); });
+
+// With a short ESCDELAY an Esc and a letter 50 ms later are two keys, not Alt+letter: in a
+// typed line Esc empties it and the letter is typed.
+class ShortEscDelay : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShortEscDelay, MakesEscAndALetterTwoKeys) {
+  TempDir dir;
+  dir.copyFixture("TINY.MAP");
+  PtySession s;
+  StartOptions o = sized(dir, {"tiny"}, 25);
+  o.env.emplace_back("ESCDELAY", GetParam());
+  s.start(o);
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  startDescription(s);
+  type(s, "abc");
+  ASSERT_TRUE(s.waitForText(24, "abc")) << s.dump();
+  s.sendKey("Esc");
+  std::this_thread::sleep_for(50ms);
+  s.sendKey("q");
+  s.sendKey("Enter");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 3, 34, 79), " q") << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, ShortEscDelay, testing::Values("10", "0"));
 
 }  // namespace
 }  // namespace tarvo::e2e
