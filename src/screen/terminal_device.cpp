@@ -28,6 +28,9 @@ constexpr char RestoreBytes[] =
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;
 
+// Ctrl+L: no command or direction uses it, and line input takes no control code but its own.
+constexpr char RedrawKey[] = "\x0c";
+
 bool isQuitKey(const std::string& key) {
   return key == "\x1b" || key == "q" || key == "Q" || key == "\x03";
 }
@@ -282,10 +285,26 @@ void TerminalDevice::serviceSignals() {
   if (slot.resized) {
     slot.resized = 0;
     updateSize();
-    writer_.forget();
-    noticeShown_ = false;
-    repaint();
+    redrawAll();
   }
+}
+
+bool TerminalDevice::takeRedrawKeys(std::size_t first) {
+  std::size_t kept = first;
+  for (std::size_t i = first; i < pending_.size(); ++i) {
+    if (pending_[i] == RedrawKey) continue;
+    if (kept != i) pending_[kept] = std::move(pending_[i]);
+    ++kept;
+  }
+  bool taken = kept != pending_.size();
+  pending_.resize(kept);
+  return taken;
+}
+
+void TerminalDevice::redrawAll() {
+  writer_.forget();
+  noticeShown_ = false;
+  repaint();
 }
 
 void TerminalDevice::dropHiddenKeys() {
@@ -332,11 +351,13 @@ void TerminalDevice::readInput(bool ready) {
     std::size_t keysBefore = pending_.size();
     int dropped = decoder_.feed(buf, static_cast<std::size_t>(got), pending_);
     for (int i = 0; i < dropped; ++i) beep();
+    std::size_t decoded = pending_.size() - keysBefore;
+    if (takeRedrawKeys(keysBefore)) redrawAll();
     // One whole key is a person typing: the next comes long after the frame. A full buffer,
     // several keys or part of one is a burst (typeahead, a paste) whose rest may be waiting
     // already; looking again before drawing spares a frame nobody would see.
-    moreMayWait_ = static_cast<std::size_t>(got) == sizeof buf ||
-                   pending_.size() - keysBefore != 1 || decoder_.pending();
+    moreMayWait_ =
+        static_cast<std::size_t>(got) == sizeof buf || decoded != 1 || decoder_.pending();
   }
 }
 

@@ -55,6 +55,9 @@ class TerminalDevice : public Device {
   void drainWakeups();
   // Reads the terminal's input; `ready` says a poll has just found some waiting.
   void readInput(bool ready);
+  // Takes Ctrl+L out of the keys from `first` on; true when there was one.
+  bool takeRedrawKeys(std::size_t first);
+  void redrawAll();
   // Keys typed while the screen is hidden would act unseen: dropped, or the quit keys obeyed.
   void dropHiddenKeys();
   bool hasUnsavedChanges() const;

@@ -57,7 +57,9 @@ void expectExitScreen(const PtySession& s) {
   EXPECT_EQ(s.cursor(), std::make_pair(7, 1));
 }
 
-bool showsHelp(PtySession& s) { return s.waitForText(24, "Press any key."); }
+bool showsHelp(PtySession& s, std::chrono::milliseconds deadline = DefaultDeadline) {
+  return s.waitForText(24, "Press any key.", deadline);
+}
 bool showsExit(PtySession& s) { return s.waitForText(1, ThankYou); }
 
 class HelpArgument : public testing::TestWithParam<std::vector<std::string>> {};
@@ -244,6 +246,27 @@ TEST(Terminal, TooSmallShowsNoticeUntilLargeEnough) {
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_EQ(s.cursor(), std::make_pair(7, 1));
   EXPECT_TRUE(s.cooked());
+}
+
+// Ctrl+L writes the whole screen again, say after another program wrote over it, and is no
+// key of the program's: the help screen, which any key ends, stays.
+TEST(Terminal, CtrlLRepaintsTheWholeScreen) {
+  TempDir dir;
+  PtySession s;
+  s.start({}, dir.path());
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  s.writeFromOutside("\x1b[2J\x1b[5;10HMessage from root");
+  ASSERT_TRUE(s.waitForText(5, "Message from root")) << s.dump();
+  ASSERT_FALSE(showsHelp(s, 0ms));
+  s.sendKey("Ctrl+L");
+  ASSERT_TRUE(showsHelp(s)) << s.dump();
+  expectHelpScreen(s);
+  EXPECT_EQ(s.rowText(5).find("Message"), std::string::npos) << s.dump();
+  EXPECT_EQ(s.cursor(), std::make_pair(24, 78));
+  EXPECT_TRUE(s.running());
+  s.sendKey("x");
+  EXPECT_TRUE(showsExit(s)) << s.dump();
+  EXPECT_EQ(s.waitExit(), 0);
 }
 
 TEST(Terminal, ResizeRepaintsTheWholeScreen) {
