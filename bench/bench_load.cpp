@@ -98,7 +98,7 @@ void BM_LoadHugeDamagedFile(benchmark::State& state) {
   auto ed = std::make_unique<Editor>();
   long rssBefore = peakRssKiB();
   for (auto _ : state) {
-    ScriptedDevice dev({"x"});
+    ScriptedDevice dev({'x'});
     ed->console.device = &dev;
     ed->state.roomCount = 30;  // as after a map of 30 rooms: room 1 fails too
     loadOnce(*ed, path);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/key.h"
 #include "screen/terminal_device.h"
 
 namespace {
@@ -184,26 +185,31 @@ void idleFigure() {
               static_cast<double>(after - before) / 1e6);
 }
 
+// A key as it crosses the report pipe: a kind byte, then the code or scan code.
+std::string reported(tarvo::Key key) {
+  if (key.isExtended()) return {'E', static_cast<char>(key.scanCode())};
+  return {'O', static_cast<char>(key.code())};
+}
+
 // The device alone, in a child on the pty's far side, collecting keys as the program would.
 void typeaheadFigure() {
   const int count = 10000;
   std::string bytes;
   std::string expected;
   for (int i = 0; i < count; ++i) {
-    std::string key;
+    tarvo::Key key;
     if (i % 10 == 0) {
       bytes += "\x1b[A";
-      key = std::string{'\0', static_cast<char>(72)};
+      key = tarvo::keys::Up;
     } else if (i % 10 == 5) {
       bytes += "\xc3\xa9";  // é, code page 437 130
-      key = std::string(1, static_cast<char>(130));
+      key = tarvo::Key::ordinary(130);
     } else {
       char ch = static_cast<char>('a' + i % 26);
       bytes += ch;
-      key = std::string(1, ch);
+      key = ch;
     }
-    expected += static_cast<char>(key.size());
-    expected += key;
+    expected += reported(key);
   }
 
   int report[2];
@@ -217,14 +223,11 @@ void typeaheadFigure() {
     close(report[0]);
     tarvo::TerminalDevice dev;
     dev.start();
-    std::deque<std::string> keys;
+    std::deque<tarvo::Key> keys;
     while (static_cast<int>(keys.size()) < count) dev.fetchKeys(keys, true);
     dev.restore();
     std::string got;
-    for (const auto& k : keys) {
-      got += static_cast<char>(k.size());
-      got += k;
-    }
+    for (tarvo::Key k : keys) got += reported(k);
     std::size_t done = 0;
     while (done < got.size()) {
       ssize_t n = write(report[1], got.data() + done, got.size() - done);

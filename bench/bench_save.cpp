@@ -11,6 +11,7 @@
 
 #include "commands/save_map.h"
 #include "editor/editor.h"
+#include "screen/key.h"
 #include "screen/scripted_device.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
@@ -63,8 +64,8 @@ void BM_SaveCommandWithBackup(benchmark::State& state) {
   writeOnce(*ed);
   for (auto _ : state) {
     ed->state.changedFlag = true;
-    device.push("\r");
-    device.push("x");
+    device.push(keys::Enter);
+    device.push('x');
     if (!saveMap(*ed, SaveVariant::Save)) state.SkipWithError("save failed");
   }
   state.SetBytesProcessed(static_cast<long>(state.iterations() * mapFileText(*ed).size() * 2));

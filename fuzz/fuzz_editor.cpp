@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/exit_screen.h"
 #include "model/map_invariants.h"
+#include "screen/key.h"
 #include "screen/scripted_device.h"
 
 namespace {
@@ -67,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeMap();
 
   // 0xE0 and a byte is an extended key with that scan code; any other byte is itself.
-  std::vector<std::string> keys;
+  std::vector<tarvo::Key> keys;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0xE0 && i + 1 < size) {
-      keys.push_back(tarvo::keys::ext(data[++i]));
+      keys.push_back(tarvo::Key::extended(data[++i]));
     } else {
-      keys.push_back(std::string(1, static_cast<char>(data[i])));
+      keys.push_back(tarvo::Key::ordinary(data[i]));
     }
   }
   tarvo::ScriptedDevice device(keys);

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <string>
 
+#include "screen/key.h"
 #include "screen/key_decoder.h"
 
 namespace {
 
 struct Result {
-  std::deque<std::string> keys;
+  std::deque<tarvo::Key> keys;
   int dropped = 0;
 };
 
@@ -19,11 +19,10 @@ void finish(tarvo::KeyDecoder& d, Result& r) {
   if (d.pending()) std::abort();
 }
 
-void checkKeys(const std::deque<std::string>& keys) {
-  for (const std::string& k : keys) {
-    if (k.size() == 1 && k[0] != '\0') continue;
-    if (k.size() == 2 && k[0] == '\0' && k[1] != '\0') continue;
-    std::abort();
+// Code 0 is never a key, ordinary or extended.
+void checkKeys(const std::deque<tarvo::Key>& keys) {
+  for (tarvo::Key k : keys) {
+    if (k == tarvo::Key::ordinary(0) || k == tarvo::Key::extended(0)) std::abort();
   }
 }
 

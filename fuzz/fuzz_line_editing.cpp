@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/key.h"
 #include "screen/scripted_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto kind = (data[2] & 4) ? tarvo::LineKind::MapText : tarvo::LineKind::Plain;
 
   // 0xE0 followed by a byte is an extended key with that scan code; any other byte is itself.
-  std::vector<std::string> keys;
+  std::vector<tarvo::Key> keys;
   for (std::size_t i = 3; i < size; ++i) {
     if (data[i] == 0xE0 && i + 1 < size) {
-      keys.push_back(tarvo::keys::ext(data[++i]));
+      keys.push_back(tarvo::Key::extended(data[++i]));
     } else if (data[i] != 13) {
-      keys.push_back(std::string(1, static_cast<char>(data[i])));
+      keys.push_back(tarvo::Key::ordinary(data[i]));
     }
   }
   keys.push_back(tarvo::keys::Enter);

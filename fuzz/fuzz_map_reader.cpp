@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the room count the editor held before, as [O] after a map of
   // that size or the start-up load (0).
   int before = size > 0 ? data[0] % 32 : 0;
-  ScriptedDevice dev({"x", "x", "x"});
+  ScriptedDevice dev({'x', 'x', 'x'});
   static Editor ed;  // the table is large; reuse it and reset what matters
   ed.console = Console{};
   ed.console.device = &dev;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What was read writes back and reads again to the same map.
   std::string text = mapFileText(ed);
   Editor* again = new Editor;
-  ScriptedDevice dev2({"x", "x"});
+  ScriptedDevice dev2({'x', 'x'});
   again->console.device = &dev2;
   TextFile back = memoryFile(text);
   readMapFile(*again, back, "FUZZ.MAP");

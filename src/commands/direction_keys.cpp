@@ -1,34 +1,43 @@
 #include "commands/direction_keys.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+
+#include "screen/key.h"
+
 namespace tarvo {
 namespace {
 
+using namespace keys;
+
+// The keys that give one direction.
 struct DirectionKeys {
   char letter;
-  int scanCodes[4];  // extended keys; 0 ends the list
-  int codes[4];      // ordinary keys; 0 ends the list
+  Key keys[7];
+  std::size_t count = 0;
+
+  constexpr DirectionKeys(char l, std::initializer_list<Key> list) : letter(l), keys{} {
+    for (Key k : list) keys[count++] = k;
+  }
+  constexpr bool has(Key k) const { return std::find(keys, keys + count, k) != keys + count; }
 };
 
 // Tested in this order; within a row any key matches.
-constexpr DirectionKeys DirectionTable[6] = {
-    {'N', {72, 49, 0}, {'8', 5, 0}},  {'S', {80, 31, 0}, {'2', 24, 0}},
-    {'W', {75, 17, 0}, {'4', 19, 0}}, {'E', {77, 18, 0}, {'6', 4, 0}},
-    {'U', {73, 22, 0}, {'9', 18, 0}}, {'D', {79, 81, 32}, {'1', '3', 3, 26}},
+// clang-format off
+constexpr DirectionKeys DirectionTable[] = {
+    {'N', {Up, AltN, '8', ctrl('E')}},
+    {'S', {Down, AltS, '2', ctrl('X')}},
+    {'W', {Left, AltW, '4', ctrl('S')}},
+    {'E', {Right, AltE, '6', ctrl('D')}},
+    {'U', {PgUp, AltU, '9', ctrl('R')}},
+    {'D', {End, PgDn, AltD, '1', '3', ctrl('C'), ctrl('Z')}},
 };
-bool listed(const int (&list)[4], int code) {
-  for (int c : list) {
-    if (c != 0 && c == code) return true;
-  }
-  return false;
-}
+// clang-format on
 
-std::string directionOf(const std::string& key) {
-  bool extended = key.size() == 2;
-  int code = static_cast<unsigned char>(extended ? key[1] : key[0]);
+std::string directionOf(Key key) {
   for (const DirectionKeys& row : DirectionTable) {
-    if (extended ? listed(row.scanCodes, code) : listed(row.codes, code)) {
-      return std::string(1, row.letter);
-    }
+    if (row.has(key)) return std::string(1, row.letter);
   }
   return "";
 }
@@ -36,9 +45,9 @@ std::string directionOf(const std::string& key) {
 }  // namespace
 
 void readDirectionKey(Editor& ed) {
-  std::string key = nextKey(ed.console);
+  Key key = nextCommandKey(ed.console);
   ed.directionLetter = directionOf(key);
-  ed.commandKey = key.size() == 1 ? key : "";
+  ed.commandKey = key.isOrdinary() ? std::string(1, static_cast<char>(key.code())) : "";
 }
 
 }  // namespace tarvo

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "commands/fatal_report.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
@@ -64,47 +66,65 @@ std::string askAndEcho(Editor& ed, const std::string& question, const std::strin
   return ed.state.answer;
 }
 
+// The files a save touches, each looked up on disk once: what is checked before anything
+// is written must be what is then written.
+struct SaveTarget {
+  std::string name;  // what the map is called once saved
+  WriteTarget file;  // the file the map replaces
+  // The old map's file and its backup; none for a new map, which has no old file yet.
+  std::optional<ResolvedName> previous, backup;
+};
+
+SaveTarget findSaveTarget(const Editor& ed, const std::string& name) {
+  SaveTarget target{name, findWriteTarget(name), std::nullopt, std::nullopt};
+  if (!ed.state.newMapFlag) {
+    target.previous = resolveName(ed.state.mapName);
+    target.backup = resolveName(backupName(name));
+  }
+  return target;
+}
+
 // A backup that is not there yet is a new file in its folder: a folder that takes no new
 // file is the user's to fix, like a target there. One that exists is Copyfile's to replace.
-bool canMakeBackup(Editor& ed, const std::string& backup) {
+bool canMakeBackup(Editor& ed, const ResolvedName& backup) {
   struct stat st;
-  return ::stat(resolvePath(backup).c_str(), &st) == 0 || canWriteTarget(ed.failure, backup);
+  return ::stat(backup.path.c_str(), &st) == 0 ||
+         canWriteTarget(ed.failure, findWriteTarget(backup));
 }
 
 }  // namespace
 
 bool saveMap(Editor& ed, SaveVariant variant) {
-  std::string target = askTargetName(ed, variant);
-  if (target == "Q") {
+  std::string answer = askTargetName(ed, variant);
+  if (answer == "Q") {
     if (variant == SaveVariant::SaveOnQuit) showExitScreen(ed);
     return false;
   }
-  if (target.empty()) return false;
-  target = withMapExtension(target);
+  if (answer.empty()) return false;
+  const SaveTarget target = findSaveTarget(ed, withMapExtension(answer));
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   ed.failure.errorFlag = false;
-  bool makesBackup = !ed.state.newMapFlag;
-  if (!canWriteTarget(ed.failure, target) ||
-      (makesBackup && !canMakeBackup(ed, backupName(target)))) {
-    refuse(ed, "Unable to open " + target + " for writing. Press any key.");
+  if (!canWriteTarget(ed.failure, target.file) ||
+      (target.backup && !canMakeBackup(ed, *target.backup))) {
+    refuse(ed, "Unable to open " + target.name + " for writing. Press any key.");
     return false;
   }
-  if (makesBackup) {
-    std::string failure = Copyfile(ed.failure, ed.state.mapName, backupName(target));
+  if (target.backup) {
+    std::string failure = Copyfile(ed.failure, *target.previous, *target.backup);
     if (!failure.empty()) fatalError(ed, failure);
   }
 
   ed.failure.errorFlag = false;
-  if (!writeFileSafely(ed.failure, target,
+  if (!writeFileSafely(ed.failure, target.file,
                        [&](TextFile& file) { return writeMapFile(ed, file); })) {
-    refuse(ed, "Unable to write " + target + ". Press any key.");
+    refuse(ed, "Unable to write " + target.name + ". Press any key.");
     return false;
   }
 
   ed.state.changedFlag = false;
   if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
-  ed.state.mapName = target;
+  ed.state.mapName = target.name;
   showFinished(ed, variant);
   drawTitleBar(ed);
   return true;

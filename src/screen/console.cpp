@@ -128,20 +128,34 @@ std::string rowText(const Console& con, int row, int first, int last) {
   return text;
 }
 
-std::string pollKey(Console& con) {
+std::optional<Key> pollKey(Console& con) {
   if (con.keyQueue.empty() && con.device) con.device->fetchKeys(con.keyQueue, false);
-  if (con.keyQueue.empty()) return "";
-  std::string key = con.keyQueue.front();
+  if (con.keyQueue.empty()) return std::nullopt;
+  Key key = con.keyQueue.front();
   con.keyQueue.pop_front();
   return key;
 }
 
-std::string nextKey(Console& con) {
-  std::string key = pollKey(con);
-  while (key.empty()) {
+Key nextKey(Console& con) {
+  std::optional<Key> key = pollKey(con);
+  while (!key) {
     con.device->present(con);
     con.device->fetchKeys(con.keyQueue, true);
     key = pollKey(con);
+  }
+  return *key;
+}
+
+Key nextCommandKey(Console& con) {
+  Key key = nextKey(con);
+  if (!key.isPasted()) return key;
+  if (con.device) con.device->beep();
+  // The rest of the paste that has arrived goes with it; a later part of a paste cut up by
+  // the terminal rings once more.
+  while (key.isPasted()) {
+    while (!con.keyQueue.empty() && con.keyQueue.front().isPasted()) con.keyQueue.pop_front();
+    key = nextKey(con);
+    if (key.isPasted() && con.device) con.device->beep();
   }
   return key;
 }
@@ -152,18 +166,12 @@ std::string waitKey(Console& con) {
     con.heldScanCode = -1;
     return held;
   }
-  std::string key = nextKey(con);
-  if (key.size() == 2) {
-    con.heldScanCode = static_cast<unsigned char>(key[1]);
-    return std::string(1, '\0');
-  }
-  return key;
+  Key key = nextKey(con);
+  if (key.isExtended()) con.heldScanCode = key.scanCode();
+  return std::string(1, static_cast<char>(key.code()));
 }
 
 namespace {
-
-constexpr int ScanHome = 71, ScanLeft = 75, ScanRight = 77, ScanEnd = 79, ScanIns = 82,
-              ScanDel = 83, ScanCtrlLeft = 115, ScanCtrlRight = 116, ScanCtrlEnd = 117;
 
 bool isBlank(char c) { return c == ' '; }
 
@@ -185,8 +193,10 @@ struct LineEditor {
   // The cell of every character echoed so far. Row 25 stays where it is when the text
   // window scrolls, so a line that starts there is not one straight run of cells.
   std::vector<Spot> spots;
-  CursorState afterLast;  // the cursor after the last spot, pending wrap included
-  std::size_t shown = 0;  // characters of the previous echo, so shorter lines blank the rest
+  CursorState afterLast;        // the cursor after the last spot, pending wrap included
+  std::size_t shown = 0;        // characters of the previous echo, so shorter lines blank the rest
+  bool pasting = false;         // the last key came in a paste
+  bool refusedInPaste = false;  // this paste has already beeped
 
   LineEditor(Console& c, LineKind k) : con(c), kind(k), afterLast{c.row, c.col, c.pendingWrap} {}
 
@@ -246,6 +256,8 @@ struct LineEditor {
   }
 
   void refuse() {
+    if (pasting && refusedInPaste) return;
+    if (pasting) refusedInPaste = true;
     if (con.device) con.device->beep();
   }
 
@@ -276,56 +288,76 @@ struct LineEditor {
     moveTo(p);
   }
 
-  void extended(int scan) {
-    switch (scan) {
-      case ScanHome: moveTo(0); break;
-      case ScanEnd: moveTo(text.size()); break;
-      case ScanLeft:
-        if (pos > 0) moveTo(pos - 1);
-        break;
-      case ScanRight:
-        if (pos == text.size()) {
-          if (text.size() >= MaxLineLength) return refuse();
-          text.push_back(' ');
-        }
-        moveTo(pos + 1);
-        break;
-      case ScanCtrlLeft: wordLeft(); break;
-      case ScanCtrlRight: wordRight(); break;
-      case ScanCtrlEnd: text.erase(pos); break;
-      case ScanIns: inserting = !inserting; break;
-      case ScanDel:
-        if (pos < text.size()) text.erase(pos, 1);
-        break;
-      default: break;
+  void right() {
+    if (pos == text.size()) {
+      if (text.size() >= MaxLineLength) return refuse();
+      text.push_back(' ');
+    }
+    moveTo(pos + 1);
+  }
+
+  void backspace() {
+    if (pos == 0) return;
+    text.erase(pos - 1, 1);
+    --pos;
+  }
+
+  // Returns true when the line is complete.
+  bool key(Key k) {
+    using namespace keys;
+    if (k == Enter) return true;
+    if (k == Backspace) {
+      backspace();
+    } else if (k == Tab) {
+      tab();
+    } else if (k == Esc) {
+      text.clear();
+      moveTo(0);
+    } else if (k == Home) {
+      moveTo(0);
+    } else if (k == End) {
+      moveTo(text.size());
+    } else if (k == Left) {
+      if (pos > 0) moveTo(pos - 1);
+    } else if (k == Right) {
+      right();
+    } else if (k == CtrlLeft) {
+      wordLeft();
+    } else if (k == CtrlRight) {
+      wordRight();
+    } else if (k == CtrlEnd) {
+      text.erase(pos);
+    } else if (k == Ins) {
+      inserting = !inserting;
+    } else if (k == Del) {
+      if (pos < text.size()) text.erase(pos, 1);
+    } else if (k.isOrdinary() && k.code() >= 32 && k.code() != 127) {
+      type(static_cast<char>(k.code()));
+    }
+    return false;
+  }
+
+  // Pasted text is only ever text: a line break in it becomes a blank and never ends the
+  // line, and whatever does not fit is refused with one beep for the whole paste.
+  void paste(Key k) {
+    if (!pasting) refusedInPaste = false;
+    pasting = true;
+    char ch = k.code() == 13 ? ' ' : static_cast<char>(k.code());
+    if (ch == '\t') {
+      tab();
+    } else if (static_cast<unsigned char>(ch) >= 32 && ch != 127) {
+      type(ch);
     }
   }
 
   // Returns true when the line is complete.
-  bool key(const std::string& k) {
-    if (k.size() == 2) {
-      extended(static_cast<unsigned char>(k[1]));
+  bool take(Key k) {
+    if (k.isPasted()) {
+      paste(k);
       return false;
     }
-    auto code = static_cast<unsigned char>(k[0]);
-    switch (code) {
-      case 13: return true;
-      case 8:
-        if (pos > 0) {
-          text.erase(pos - 1, 1);
-          --pos;
-        }
-        break;
-      case 9: tab(); break;
-      case 27:
-        text.clear();
-        moveTo(0);
-        break;
-      default:
-        if (code >= 32 && code != 127) type(static_cast<char>(code));
-        break;
-    }
-    return false;
+    pasting = false;
+    return key(k);
   }
 };
 
@@ -335,8 +367,7 @@ std::string readLine(Console& con, const std::string& prompt, bool stayOnLine, L
   writeUnfitted(con, prompt);
   LineEditor editor(con, kind);
   for (;;) {
-    std::string k = nextKey(con);
-    if (editor.key(k)) break;
+    if (editor.take(nextKey(con))) break;
     editor.echo();
   }
   editor.pos = editor.text.size();

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "screen/device.h"
+#include "screen/key.h"
 
 namespace tarvo {
 
@@ -26,7 +28,7 @@ struct Console {
   int row = 1;
   int col = 1;
   bool pendingWrap = false;
-  std::deque<std::string> keyQueue;
+  std::deque<Key> keyQueue;
   int heldScanCode = -1;  // -1: none held
   long scrolls = 0;       // how often the text window has scrolled; line input follows it
   // Waiting for a command, which is one key: there is no place to show where typing goes.
@@ -56,9 +58,15 @@ int cursorColumn(const Console& con);
 std::uint8_t charAt(const Console& con, int row, int column);
 const Cell& cellAt(const Console& con, int row, int column);
 
-std::string pollKey(Console& con);
+// The next key if one has arrived; never waits.
+std::optional<Key> pollKey(Console& con);
 // Like pollKey, but when no key is there the screen is shown and the wait blocks.
-std::string nextKey(Console& con);
+Key nextKey(Console& con);
+// Like nextKey, for a command, a direction or a one-key answer: pasted text is no such key, so
+// a paste is dropped whole with a beep.
+Key nextCommandKey(Console& con);
+// One character: an ordinary key's code, or 0 for an extended key, whose scan code is then
+// held and comes back from the next waitKey without a wait.
 std::string waitKey(Console& con);
 std::string readLine(Console& con, const std::string& prompt, bool stayOnLine,
                      LineKind kind = LineKind::Plain);

@@ -1,6 +1,9 @@
 #include "screen/key_decoder.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/cp437.h"
@@ -13,59 +16,37 @@ constexpr unsigned char EscByte = 27;
 // Modifier bits as xterm encodes them in a parameter (the parameter is 1 + these).
 constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4;
 
-// PC scan codes of the cursor block.
-constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79;
-constexpr int PgUp = 73, PgDn = 81, Ins = 82, Del = 83, ShiftTab = 15;
+using namespace keys;
 
-std::string ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string ch(int code) { return std::string(1, static_cast<char>(code)); }
+// Function key n (1-12) as the modifiers make it; Alt wins over Ctrl, Ctrl over Shift.
+Key functionKey(int n, int mods) {
+  if (mods & AltBit) return altFn(n);
+  if (mods & CtrlBit) return ctrlFn(n);
+  if (mods & ShiftBit) return shiftFn(n);
+  return fn(n);
+}
 
-// Ctrl has its own codes for a few cursor keys; every other modifier leaves the key as it is.
-int cursorScan(int plain, int mods) {
+// Ctrl has its own codes for a few cursor keys.
+struct CtrlForm {
+  Key plain, ctrl;
+};
+constexpr CtrlForm CtrlForms[] = {
+    {Left, CtrlLeft}, {Right, CtrlRight}, {End, CtrlEnd},
+    {Home, CtrlHome}, {PgUp, CtrlPgUp},   {PgDn, CtrlPgDn},
+};
+
+// The key a sequence names, with the modifiers it gave: function keys have a form for each,
+// a few cursor keys one for Ctrl, and every other key stays as it is.
+Key modified(Key plain, int mods) {
+  for (int n = 1; n <= 12; ++n) {
+    if (plain == fn(n)) return functionKey(n, mods);
+  }
   if (mods & CtrlBit) {
-    switch (plain) {
-      case Left: return 115;
-      case Right: return 116;
-      case End: return 117;
-      case Home: return 119;
-      case PgUp: return 132;
-      case PgDn: return 118;
-      default: break;
+    for (const CtrlForm& f : CtrlForms) {
+      if (f.plain == plain) return f.ctrl;
     }
   }
   return plain;
-}
-
-// Function key n (1-12) with its Shift, Ctrl or Alt form as a PC keyboard reports it.
-int functionScan(int n, int mods) {
-  if (n <= 10) {
-    int base = 58 + n;
-    if (mods & AltBit) return base + 45;
-    if (mods & CtrlBit) return base + 35;
-    if (mods & ShiftBit) return base + 25;
-    return base;
-  }
-  int base = n == 11 ? 133 : 134;
-  if (mods & AltBit) return base + 6;
-  if (mods & CtrlBit) return base + 4;
-  if (mods & ShiftBit) return base + 2;
-  return base;
-}
-
-// Scan code of Alt plus a letter (either case) or digit, 0 for anything else.
-int altScan(long c) {
-  static constexpr std::string_view Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr int RowStart[] = {16, 30, 44};
-  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  if (c >= 'A' && c <= 'Z') {
-    for (int r = 0; r < 3; ++r) {
-      auto at = Rows[r].find(static_cast<char>(c));
-      if (at != std::string_view::npos) return RowStart[r] + static_cast<int>(at);
-    }
-  }
-  if (c >= '1' && c <= '9') return 120 + static_cast<int>(c - '1');
-  if (c == '0') return 129;
-  return 0;
 }
 
 // The numeric parameters of a control sequence; -1 for one left out.
@@ -106,43 +87,94 @@ Params parseParams(const std::string& seq) {
   return p;
 }
 
-// Keys of the tilde form, Esc [ n ~ (VT220, xterm, rxvt, Linux console).
-int tildeScan(long code, int mods) {
-  switch (code) {
-    case 1:
-    case 7: return cursorScan(Home, mods);
-    case 2: return Ins;
-    case 3: return Del;
-    case 4:
-    case 8: return cursorScan(End, mods);
-    case 5: return cursorScan(PgUp, mods);
-    case 6: return cursorScan(PgDn, mods);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: return functionScan(static_cast<int>(code - 10), mods);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21: return functionScan(static_cast<int>(code - 11), mods);
-    case 23:
-    case 24: return functionScan(static_cast<int>(code - 12), mods);
-    default: return 0;
+// Esc [ n ~ (VT220, xterm, rxvt, Linux console): the key each n names.
+struct TildeKey {
+  long code;
+  Key key;
+};
+constexpr TildeKey TildeKeys[] = {
+    {1, Home}, {2, Ins}, {3, Del}, {4, End},  {5, PgUp}, {6, PgDn}, {7, Home},
+    {8, End},  {11, F1}, {12, F2}, {13, F3},  {14, F4},  {15, F5},  {17, F6},
+    {18, F7},  {19, F8}, {20, F9}, {21, F10}, {23, F11}, {24, F12},
+};
+
+std::optional<Key> tildeKey(long code) {
+  for (const TildeKey& t : TildeKeys) {
+    if (t.code == code) return t.key;
   }
+  return std::nullopt;
 }
 
-int letterCursor(unsigned char final) {
-  switch (final) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    default: return 0;
+// Which parameters a final letter takes and still names its key.
+enum class Takes : std::uint8_t {
+  Any,      // modifiers or none
+  KeyForm,  // none, or 1 and modifiers: Esc [ row ; column R is a cursor position report
+  None,     // no parameters at all
+};
+
+struct FinalKey {
+  char final;
+  Key key;
+  Takes takes = Takes::Any;
+};
+
+// The letters that end Esc [ sequences of keys; a to d are rxvt's Shift+arrows.
+constexpr FinalKey CsiFinals[] = {
+    {'A', Up},
+    {'B', Down},
+    {'C', Right},
+    {'D', Left},
+    {'H', Home},
+    {'F', End},
+    {'P', F1, Takes::KeyForm},
+    {'Q', F2, Takes::KeyForm},
+    {'R', F3, Takes::KeyForm},
+    {'S', F4, Takes::KeyForm},
+    {'Z', ShiftTab},
+    {'a', Up, Takes::None},
+    {'b', Down, Takes::None},
+    {'c', Right, Takes::None},
+    {'d', Left, Takes::None},
+};
+
+// The letters that end Esc O sequences of keys; a to d are rxvt's Ctrl+arrows, and Ctrl+Up and
+// Ctrl+Down have no codes of their own.
+constexpr FinalKey Ss3Finals[] = {
+    {'A', Up},  {'B', Down}, {'C', Right},     {'D', Left},     {'H', Home},
+    {'F', End}, {'P', F1},   {'Q', F2},        {'R', F3},       {'S', F4},
+    {'a', Up},  {'b', Down}, {'c', CtrlRight}, {'d', CtrlLeft},
+};
+
+// The numeric keypad in application mode: Esc O and a letter for each of its plain characters.
+constexpr FinalKey KeypadFinals[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},   {'t', '4'}, {'u', '5'}, {'v', '6'},
+    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'j', '*'},   {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'}, {'o', '/'}, {'X', '='}, {'M', Enter}, {'I', Tab},
+};
+
+bool takes(Takes t, const Params& p) {
+  switch (t) {
+    case Takes::Any: return true;
+    case Takes::KeyForm: return p.count == 0 || (p.count == 2 && p.at(0) == 1 && p.at(1) >= 2);
+    case Takes::None: return p.count == 0;
   }
+  return false;
+}
+
+template <std::size_t N>
+std::optional<Key> finalKey(const FinalKey (&table)[N], unsigned char final, const Params& p) {
+  for (const FinalKey& f : table) {
+    if (static_cast<unsigned char>(f.final) == final) {
+      if (!takes(f.takes, p)) return std::nullopt;
+      return f.key;
+    }
+  }
+  return std::nullopt;
+}
+
+// The key of a sequence, if it names one, with the modifiers it gave.
+void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
+  if (key) keys.push_back(modified(*key, mods));
 }
 
 bool isDigits(const std::string& s) {
@@ -154,7 +186,7 @@ bool isDigits(const std::string& s) {
 
 }  // namespace
 
-int KeyDecoder::feed(const char* data, std::size_t size, std::deque<std::string>& keys) {
+int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
   dropped_ = 0;
   for (std::size_t i = 0; i < size; ++i) step(static_cast<unsigned char>(data[i]), keys);
   return dropped_;
@@ -166,15 +198,15 @@ bool KeyDecoder::pending() const {
   return state_ != State::Ground || utf8Left_ > 0;
 }
 
-void KeyDecoder::timeout(std::deque<std::string>& keys) {
+void KeyDecoder::timeout(std::deque<Key>& keys) {
   if (!pending()) return;
   switch (state_) {
-    case State::Esc: keys.push_back(ch(EscByte)); break;
+    case State::Esc: keys.push_back(Esc); break;
     // Alt+O and Alt+P begin longer sequences too; only the quiet after them tells them apart.
     case State::Ss3:
-      if (seq_.empty() && !overflow_) keys.push_back(ext(altScan('O')));
+      if (seq_.empty() && !overflow_) keys.push_back(alt('O'));
       break;
-    case State::EscP: keys.push_back(ext(altScan('P'))); break;
+    case State::EscP: keys.push_back(alt('P')); break;
     default: break;
   }
   state_ = State::Ground;
@@ -184,7 +216,7 @@ void KeyDecoder::timeout(std::deque<std::string>& keys) {
   pasteCr_ = false;
 }
 
-void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   switch (state_) {
     case State::Ground: ground(b, keys); break;
     case State::Esc: escape(b, keys); break;
@@ -192,7 +224,7 @@ void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
     case State::LinuxFn:
       state_ = State::Ground;
       if (b >= 'A' && b <= 'E')
-        keys.push_back(ext(functionScan(b - 'A' + 1, 0)));
+        keys.push_back(fn(b - 'A' + 1));
       else if (b < 0x20 || b >= 0x7F)
         ground(b, keys);
       break;
@@ -201,7 +233,7 @@ void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
       if (b >= 0x20 && b <= 0x3F) {
         state_ = State::String;
       } else {
-        keys.push_back(ext(altScan('P')));
+        keys.push_back(alt('P'));
         state_ = State::Ground;
         ground(b, keys);
       }
@@ -229,20 +261,20 @@ void KeyDecoder::step(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::ground(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) return;
   switch (b) {
     case 0: break;  // Ctrl+Space has no console key
     case 8:
-    case 127: keys.push_back(ch(8)); break;
+    case 127: keys.push_back(Backspace); break;
     case 10:
-    case 13: keys.push_back(ch(13)); break;
+    case 13: keys.push_back(Enter); break;
     case EscByte: state_ = State::Esc; break;
-    default: keys.push_back(ch(b)); break;
+    default: keys.push_back(Key::ordinary(b)); break;
   }
 }
 
-void KeyDecoder::escape(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
   switch (b) {
     case '[': startSequence(State::Csi); return;
     case 'O': startSequence(State::Ss3); return;
@@ -250,15 +282,15 @@ void KeyDecoder::escape(unsigned char b, std::deque<std::string>& keys) {
     case ']':
     case '_':
     case '^': state_ = State::String; return;
-    case EscByte: keys.push_back(ch(EscByte)); return;  // the first Esc stands alone
+    case EscByte: keys.push_back(Esc); return;  // the first Esc stands alone
     default: break;
   }
-  if (int scan = altScan(b)) {
-    keys.push_back(ext(scan));
+  if (std::optional<Key> key = altKey(b)) {
+    keys.push_back(*key);
     state_ = State::Ground;
     return;
   }
-  keys.push_back(ch(EscByte));
+  keys.push_back(Esc);
   state_ = State::Ground;
   ground(b, keys);
 }
@@ -278,7 +310,7 @@ void KeyDecoder::collect(unsigned char b) {
   }
 }
 
-void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
   } else if (b == '$' && !overflow_ && isDigits(seq_)) {
@@ -297,62 +329,41 @@ void KeyDecoder::csi(unsigned char b, std::deque<std::string>& keys) {
   }
 }
 
-void KeyDecoder::ss3(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
   if (b >= 0x30 && b <= 0x3F) {
     collect(b);
   } else if (b >= 0x40 && b <= 0x7E) {
     state_ = State::Ground;
     dispatchSs3(b, keys);
   } else {
-    if (seq_.empty() && !overflow_) keys.push_back(ext(altScan('O')));
+    if (seq_.empty() && !overflow_) keys.push_back(alt('O'));
     state_ = State::Ground;
     ground(b, keys);
   }
 }
 
-void KeyDecoder::dispatchCsi(unsigned char final, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;  // mouse in SGR form, mode and device reports
   int mods = p.mods();
-  int scan = 0;
   switch (final) {
     case '~':
       if (p.count == 1 && p.at(0) == 200) {
         state_ = State::Paste;
         pasteCr_ = false;
-        return;
-      }
-      if (p.count == 3 && p.at(0) == 27) {
+      } else if (p.count == 3 && p.at(0) == 27) {
         dispatchModifiedChar(p.at(2), mods, keys);
-        return;
+      } else if (p.count >= 1) {
+        push(tildeKey(p.at(0)), p.count >= 2 ? mods : 0, keys);
       }
-      scan = p.count >= 1 ? tildeScan(p.at(0), p.count >= 2 ? mods : 0) : 0;
-      break;
-    case '$': scan = tildeScan(p.at(0), ShiftBit); break;
-    case '^': scan = tildeScan(p.at(0), CtrlBit); break;
-    case '@': scan = p.count == 1 ? tildeScan(p.at(0), CtrlBit | ShiftBit) : 0; break;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'H':
-    case 'F': scan = cursorScan(letterCursor(final), mods); break;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      // Only the key forms; Esc [ row ; column R is a cursor position report.
-      if (p.count == 0 || (p.count == 2 && p.at(0) == 1 && p.at(1) >= 2))
-        scan = functionScan(final - 'O', mods);
-      break;
-    case 'Z': scan = ShiftTab; break;
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':  // rxvt Shift+arrows
-      if (p.count == 0) scan = letterCursor(static_cast<unsigned char>(final - 'a' + 'A'));
-      break;
+      return;
+    // rxvt ends a tilde key with its modifiers instead.
+    case '$': push(tildeKey(p.at(0)), ShiftBit, keys); return;
+    case '^': push(tildeKey(p.at(0)), CtrlBit, keys); return;
+    case '@':
+      if (p.count == 1) push(tildeKey(p.at(0)), CtrlBit | ShiftBit, keys);
+      return;
     case 'u':
       if (p.count >= 1) dispatchModifiedChar(p.at(0), mods, keys);
       return;
@@ -362,56 +373,31 @@ void KeyDecoder::dispatchCsi(unsigned char final, std::deque<std::string>& keys)
         mouseLeft_ = 3;
       }
       return;
-    default: break;
+    default: push(finalKey(CsiFinals, final, p), mods, keys); return;
   }
-  if (scan) keys.push_back(ext(scan));
 }
 
-void KeyDecoder::dispatchSs3(unsigned char final, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchSs3(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;
-  int mods = p.mods();
-  if (int plain = letterCursor(final)) {
-    keys.push_back(ext(cursorScan(plain, mods)));
-    return;
-  }
-  switch (final) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': keys.push_back(ext(functionScan(final - 'O', mods))); return;
-    case 'a': keys.push_back(ext(Up)); return;  // rxvt Ctrl+arrows
-    case 'b': keys.push_back(ext(Down)); return;
-    case 'c': keys.push_back(ext(cursorScan(Right, CtrlBit))); return;
-    case 'd': keys.push_back(ext(cursorScan(Left, CtrlBit))); return;
-    default: break;
-  }
-  if (p.count != 0) return;
-  // The numeric keypad in application mode gives its plain characters.
-  if (final >= 'p' && final <= 'y') {
-    keys.push_back(ch('0' + (final - 'p')));
-    return;
-  }
-  static constexpr std::string_view Pad = "jklmnoXMI";
-  static constexpr std::string_view PadChars = "*+,-./=\r\t";
-  auto at = Pad.find(static_cast<char>(final));
-  if (at != std::string_view::npos) keys.push_back(ch(PadChars[at]));
+  std::optional<Key> key = finalKey(Ss3Finals, final, p);
+  if (!key && p.count == 0) key = finalKey(KeypadFinals, final, p);
+  push(key, p.mods(), keys);
 }
 
 // A key given as a character code and modifiers (xterm modifyOtherKeys, fixterms/kitty CSI u).
-void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<std::string>& keys) {
+void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<Key>& keys) {
   if (code < 0) return;
   if (mods & AltBit) {
-    if (int scan = altScan(code)) {
-      keys.push_back(ext(scan));
+    if (std::optional<Key> key = altKey(code)) {
+      keys.push_back(*key);
       return;
     }
   }
   if (mods & CtrlBit) {
-    long upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
-    if (upper >= 'A' && upper <= 'Z') {
-      keys.push_back(ch(static_cast<int>(upper - 'A' + 1)));
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
+      keys.push_back(ctrl(static_cast<char>(code)));
       return;
     }
     if (code == ' ' || code == '@') return;
@@ -420,7 +406,7 @@ void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<std::strin
   if (code < 0x80) {
     auto b = static_cast<unsigned char>(code);
     if (b == EscByte)
-      keys.push_back(ch(EscByte));
+      keys.push_back(Esc);
     else
       ground(b, keys);
     return;
@@ -430,16 +416,17 @@ void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<std::strin
   deliverCodePoint(static_cast<char32_t>(code), keys);
 }
 
-void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<std::string>& keys) {
+void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
   int code = cp437FromUnicode(cp);
   // The pictures of the control codes (☺, ♪, ⌂ …) are not typed as those codes.
+  bool inPaste = state_ == State::Paste || state_ == State::PasteEsc;
   if (code < 32 || code == 127)
     ++dropped_;
   else
-    keys.push_back(ch(code));
+    keys.push_back(inPaste ? Key::pasted(code) : Key::ordinary(code));
 }
 
-bool KeyDecoder::utf8(unsigned char b, std::deque<std::string>& keys) {
+bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
   if (utf8Left_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8Cp_ = (utf8Cp_ << 6) | (b & 0x3Fu);
@@ -474,7 +461,7 @@ bool KeyDecoder::utf8(unsigned char b, std::deque<std::string>& keys) {
   return true;
 }
 
-void KeyDecoder::paste(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::paste(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) {
     pasteCr_ = false;
     return;
@@ -482,25 +469,25 @@ void KeyDecoder::paste(unsigned char b, std::deque<std::string>& keys) {
   bool cr = false;
   switch (b) {
     case 13:
-      keys.push_back(ch(13));
+      keys.push_back(Key::pasted(13));
       cr = true;
       break;
     case 10:
-      if (!pasteCr_) keys.push_back(ch(13));
+      if (!pasteCr_) keys.push_back(Key::pasted(13));
       break;
-    case 9: keys.push_back(ch(9)); break;
+    case 9: keys.push_back(Key::pasted(9)); break;
     case EscByte:
       state_ = State::PasteEsc;
       pasteMatched_ = 0;
       break;
     default:
-      if (b >= 32 && b < 127) keys.push_back(ch(b));  // other control codes are not pasted
+      if (b >= 32 && b < 127) keys.push_back(Key::pasted(b));  // other control codes are not pasted
       break;
   }
   pasteCr_ = cr;
 }
 
-void KeyDecoder::pasteEsc(unsigned char b, std::deque<std::string>& keys) {
+void KeyDecoder::pasteEsc(unsigned char b, std::deque<Key>& keys) {
   static constexpr std::string_view EndMarker = "[201~";
   if (static_cast<char>(b) == EndMarker[pasteMatched_]) {
     if (++pasteMatched_ == EndMarker.size()) state_ = State::Ground;
@@ -508,8 +495,7 @@ void KeyDecoder::pasteEsc(unsigned char b, std::deque<std::string>& keys) {
   }
   // Not the end marker: the Esc is dropped, what followed it is pasted text.
   state_ = State::Paste;
-  for (std::size_t i = 0; i < pasteMatched_; ++i)
-    keys.push_back(ch(static_cast<unsigned char>(EndMarker[i])));
+  for (std::size_t i = 0; i < pasteMatched_; ++i) keys.push_back(Key::pasted(EndMarker[i]));
   paste(b, keys);
 }
 

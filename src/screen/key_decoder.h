@@ -4,23 +4,24 @@
 #include <deque>
 #include <string>
 
+#include "screen/key.h"
+
 namespace tarvo {
 
-// Turns the bytes a terminal sends into console keys: one code page 437 byte for an ordinary
-// key, or code 0 followed by the PC scan code for an extended key.
+// Turns the bytes a terminal sends into console keys.
 class KeyDecoder {
  public:
   // Decodes as much as the bytes allow; keys go to the back of `keys`. A sequence split across
   // calls decodes exactly as if it came in one call. Returns the number of typed characters
   // dropped because code page 437 has no form of them (the caller beeps).
-  int feed(const char* data, std::size_t size, std::deque<std::string>& keys);
+  int feed(const char* data, std::size_t size, std::deque<Key>& keys);
   // True while an incomplete sequence (a lone Esc, a partial CSI, a partial UTF-8 char) waits
   // for the timeout. Inside a bracketed paste nothing times out: only the end marker ends it.
   bool pending() const;
   // Called when the Esc delay passed with pending() true and no new byte: a lone Esc becomes the
   // Esc key (27); Esc + letter already arrived is handled in feed; any other partial sequence
   // is dropped whole. Does nothing when pending() is false.
-  void timeout(std::deque<std::string>& keys);
+  void timeout(std::deque<Key>& keys);
 
  private:
   // Longest control sequence kept; a longer one is swallowed up to its end without being kept.
@@ -40,22 +41,22 @@ class KeyDecoder {
     PasteEsc,   // Esc inside bracketed paste, matching the end marker
   };
 
-  void step(unsigned char b, std::deque<std::string>& keys);
-  void ground(unsigned char b, std::deque<std::string>& keys);
-  void escape(unsigned char b, std::deque<std::string>& keys);
+  void step(unsigned char b, std::deque<Key>& keys);
+  void ground(unsigned char b, std::deque<Key>& keys);
+  void escape(unsigned char b, std::deque<Key>& keys);
   void collect(unsigned char b);
-  void csi(unsigned char b, std::deque<std::string>& keys);
-  void ss3(unsigned char b, std::deque<std::string>& keys);
-  void paste(unsigned char b, std::deque<std::string>& keys);
-  void pasteEsc(unsigned char b, std::deque<std::string>& keys);
+  void csi(unsigned char b, std::deque<Key>& keys);
+  void ss3(unsigned char b, std::deque<Key>& keys);
+  void paste(unsigned char b, std::deque<Key>& keys);
+  void pasteEsc(unsigned char b, std::deque<Key>& keys);
   // Feeds one byte of UTF-8 text; returns false when the byte is not part of one (it is then
   // left for the caller after any broken character before it was dropped).
-  bool utf8(unsigned char b, std::deque<std::string>& keys);
+  bool utf8(unsigned char b, std::deque<Key>& keys);
   void startSequence(State s);
-  void dispatchCsi(unsigned char final, std::deque<std::string>& keys);
-  void dispatchSs3(unsigned char final, std::deque<std::string>& keys);
-  void dispatchModifiedChar(long code, int mods, std::deque<std::string>& keys);
-  void deliverCodePoint(char32_t cp, std::deque<std::string>& keys);
+  void dispatchCsi(unsigned char final, std::deque<Key>& keys);
+  void dispatchSs3(unsigned char final, std::deque<Key>& keys);
+  void dispatchModifiedChar(long code, int mods, std::deque<Key>& keys);
+  void deliverCodePoint(char32_t cp, std::deque<Key>& keys);
 
   State state_ = State::Ground;
   std::string seq_;        // parameter and intermediate bytes of the current sequence

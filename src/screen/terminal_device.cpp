@@ -29,10 +29,10 @@ constexpr char RestoreBytes[] =
 constexpr std::size_t MaxPendingKeys = 65536;
 
 // Ctrl+L: no command or direction uses it, and line input takes no control code but its own.
-constexpr char RedrawKey[] = "\x0c";
+constexpr Key RedrawKey = keys::ctrl('L');
 
-bool isQuitKey(const std::string& key) {
-  return key == "\x1b" || key == "q" || key == "Q" || key == "\x03";
+bool isQuitKey(Key key) {
+  return key == keys::Esc || key == 'q' || key == 'Q' || key == keys::ctrl('C');
 }
 
 constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
@@ -228,7 +228,7 @@ void TerminalDevice::present(const Console& console) {
   if (!bytes.empty()) writeAll(bytes);
 }
 
-void TerminalDevice::fetchKeys(std::deque<std::string>& queue, bool wait) {
+void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
   std::size_t before = queue.size();
   bool inputReady = false;  // the last poll found input waiting
   for (;;) {

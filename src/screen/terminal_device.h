@@ -40,7 +40,7 @@ class TerminalDevice : public Device {
   void restore();
 
   void present(const Console& console) override;
-  void fetchKeys(std::deque<std::string>& queue, bool wait) override;
+  void fetchKeys(std::deque<Key>& queue, bool wait) override;
   void beep() override;
 
   // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
@@ -88,7 +88,7 @@ class TerminalDevice : public Device {
   FrameWriter writer_;
   KeyDecoder decoder_;
   // Keys read but not handed over yet.
-  std::deque<std::string> pending_;
+  std::deque<Key> pending_;
 };
 
 }  // namespace tarvo

@@ -4,19 +4,22 @@
 
 #include "storage/error_log.h"
 #include "storage/file_layer.h"
+#include "storage/posix_file.h"
 
 namespace tarvo {
 namespace {
 
 // Copying a file onto itself would empty it before it is read.
-bool sameFile(const std::string& a, const std::string& b) {
+bool sameFile(const ResolvedName& a, const ResolvedName& b) {
   struct stat x, y;
-  return ::stat(resolvePath(a).c_str(), &x) == 0 && ::stat(resolvePath(b).c_str(), &y) == 0 &&
+  return ::stat(a.path.c_str(), &x) == 0 && ::stat(b.path.c_str(), &y) == 0 &&
          x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 std::string writeFailure(const FailureState& trap, const std::string& dest) {
-  if (trap.errorNumber == 61) return "Disk full error writing to " + dest + " in Copyfile.";
+  if (trap.errorNumber == errors::DiskFull) {
+    return "Disk full error writing to " + dest + " in Copyfile.";
+  }
   return errorNumberMessage(trap.errorNumber);
 }
 
@@ -42,20 +45,24 @@ std::string copyLines(FailureState& trap, TextFile& in, TextFile& out, const std
 }  // namespace
 
 std::string Copyfile(FailureState& trap, const std::string& source, const std::string& dest) {
+  return Copyfile(trap, resolveName(source), resolveName(dest));
+}
+
+std::string Copyfile(FailureState& trap, const ResolvedName& source, const ResolvedName& dest) {
   if (sameFile(source, dest)) return "";
   TextFile in, out;
   trap.errorFlag = false;
   if (!openFile(trap, in, source, OpenMode::Read)) {
-    return openFailureMessage(source, OpenMode::Read, trap.errorNumber);
+    return openFailureMessage(source.name, OpenMode::Read, trap.errorNumber);
   }
   trap.errorFlag = false;
   if (!openFile(trap, out, dest, OpenMode::Write)) {
-    std::string message = openFailureMessage(dest, OpenMode::Write, trap.errorNumber);
+    std::string message = openFailureMessage(dest.name, OpenMode::Write, trap.errorNumber);
     closeFile(trap, in);
     trap.errorFlag = true;
     return message;
   }
-  std::string failure = copyLines(trap, in, out, source, dest);
+  std::string failure = copyLines(trap, in, out, source.name, dest.name);
   trap.errorFlag = false;
   if (failure.empty() && !syncFile(trap, out)) failure = errorNumberMessage(trap.errorNumber);
   // Both are closed on every path; the first failure is the one reported.

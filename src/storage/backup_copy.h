@@ -2,6 +2,7 @@
 #include <string>
 
 #include "model/editor_state.h"
+#include "storage/file_layer.h"
 
 namespace tarvo {
 
@@ -10,5 +11,7 @@ namespace tarvo {
 // Returns "" when dest is complete, otherwise the message of the failure that stopped it
 // ("Disk full error writing to NAME.BAK in Copyfile.", "Error  57" ...), with the trap set.
 std::string Copyfile(FailureState& trap, const std::string& source, const std::string& dest);
+// The same for names already resolved: their paths are used as they are.
+std::string Copyfile(FailureState& trap, const ResolvedName& source, const ResolvedName& dest);
 
 }  // namespace tarvo

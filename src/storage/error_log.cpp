@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "storage/posix_file.h"
 #include "text/text.h"
 
 namespace tarvo {
@@ -39,8 +40,10 @@ bool appendToErrorLog(FailureState& trap, const std::string& logName, const Date
 std::string errorNumberMessage(int number) { return "Error " + numberText(number); }
 
 std::string openFailureMessage(const std::string& name, OpenMode mode, int number) {
-  if (mode == OpenMode::Read && number == 53) return "Unable to open " + name + " for reading.";
-  if (mode != OpenMode::Read && number == 67) {
+  if (mode == OpenMode::Read && number == errors::FileNotFound) {
+    return "Unable to open " + name + " for reading.";
+  }
+  if (mode != OpenMode::Read && number == errors::TooManyFiles) {
     return "Too many files open trying to open " + name + " for writing.";
   }
   return errorNumberMessage(number);

@@ -58,14 +58,14 @@ std::string matchInFolder(const std::string& folder, const std::string& name) {
 bool fillBuffer(FailureState& trap, TextFile& file) {
   if (file.bufferPos < file.buffer.size()) return true;
   if (file.atEnd) return false;
-  if (file.inMemory || file.fd < 0) {
+  if (file.inMemory || !file.fd) {
     file.atEnd = true;
     return false;
   }
   file.buffer.resize(FileBufferSize);
   file.bufferPos = 0;
   for (;;) {
-    ssize_t n = ::read(file.fd, file.buffer.data(), file.buffer.size());
+    ssize_t n = ::read(file.fd.get(), file.buffer.data(), file.buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       file.buffer.clear();
@@ -79,32 +79,6 @@ bool fillBuffer(FailureState& trap, TextFile& file) {
 }
 
 }  // namespace
-
-int errorNumberFor(int errnoValue) {
-  switch (errnoValue) {
-    case ENOENT: return 53;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return 61;
-    case EMFILE:
-    case ENFILE: return 67;
-    case EACCES:
-    case EPERM:
-    case EROFS: return 70;
-    case EISDIR:
-    case ETXTBSY: return 75;
-    case ENOTDIR:
-    case ELOOP: return 76;
-    case ENAMETOOLONG: return 64;
-    case EEXIST: return 58;
-    case EBUSY:
-    case ENXIO:
-    case ENODEV: return 68;
-    case EBADF: return 52;
-    case EIO:
-    default: return 57;
-  }
-}
 
 std::string resolvePath(const std::string& name) {
   if (name.empty() || exists(name)) return name;
@@ -144,9 +118,15 @@ TextFile memoryFile(std::string bytes) {
   return file;
 }
 
+ResolvedName resolveName(const std::string& name) { return {name, resolvePath(name)}; }
+
 bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode) {
+  return openFile(trap, file, resolveName(name), mode);
+}
+
+bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, OpenMode mode) {
   file = TextFile{};
-  file.path = resolvePath(name);
+  file.path = found.path;
   // Without O_NONBLOCK a pipe given as a name would wait for its other end for ever.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
@@ -154,24 +134,18 @@ bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenM
     case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
-  int fd;
-  do {
-    fd = ::open(file.path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failErrno(trap);
+  FileDescriptor fd = openRetrying(file.path, flags);
+  if (!fd) return failErrno(trap);
   // Once open, reads and writes wait as usual; a pipe with no writer reads as its end.
-  int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
   if (mode == OpenMode::Read) {
     // A folder opens for reading on POSIX; here it must fail now, not at the first read.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      int number = S_ISDIR(st.st_mode) ? 75 : errorNumberFor(errno);
-      ::close(fd);
-      return fail(trap, number);
-    }
+    if (fstat(fd.get(), &st) != 0) return failErrno(trap);
+    if (S_ISDIR(st.st_mode)) return fail(trap, errors::PathFileAccessError);
   }
-  file.fd = fd;
+  file.fd = std::move(fd);
   return true;
 }
 
@@ -198,7 +172,7 @@ bool fileAtEnd(FailureState& trap, TextFile& file) { return peekFileByte(trap, f
 bool readFileLine(FailureState& trap, TextFile& file, std::string& line) {
   line.clear();
   file.lineEnded = false;
-  if (peekFileByte(trap, file) < 0) return fail(trap, 62);
+  if (peekFileByte(trap, file) < 0) return fail(trap, errors::InputPastEnd);
   while (line.size() < MaxFileLinePiece) {
     int byte = readFileByte(trap, file);
     if (byte < 0) return true;
@@ -221,31 +195,23 @@ bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes) {
     file.buffer += bytes;
     return true;
   }
-  if (file.fd < 0) return fail(trap, 52);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failErrno(trap);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!file.fd) return fail(trap, errors::BadFileNumber);
+  if (!writeAll(file.fd.get(), bytes)) return failErrno(trap);
   return true;
 }
 
 bool syncFile(FailureState& trap, TextFile& file) {
   if (file.inMemory) return true;
-  if (file.fd < 0) return fail(trap, 52);
-  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return failErrno(trap);
+  if (!file.fd) return fail(trap, errors::BadFileNumber);
+  if (::fsync(file.fd.get()) != 0 && errno != EINVAL && errno != EROFS) return failErrno(trap);
   return true;
 }
 
 bool closeFile(FailureState& trap, TextFile& file) {
-  if (file.fd < 0) return true;
-  int fd = file.fd;
-  file.fd = -1;
+  if (!file.fd) return true;
   file.buffer.clear();
   file.bufferPos = 0;
-  if (::close(fd) != 0 && errno != EINTR) return failErrno(trap);
+  if (!file.fd.close()) return failErrno(trap);
   return true;
 }
 

@@ -3,18 +3,25 @@
 #include <string>
 
 #include "model/editor_state.h"
+#include "storage/posix_file.h"
 
 namespace tarvo {
 
 // The one layer through which the program touches files. Every operation is trapped:
-// it clears nothing itself; on failure it sets trap.errorFlag and errorNumber
-// (from errno: ENOENT 53, ENOSPC/EDQUOT 61, EMFILE/ENFILE 67, EACCES/EPERM/EROFS 70,
-// EISDIR 75, ENOTDIR 76, EIO 57, ...) and returns false.
+// it clears nothing itself; on failure it sets trap.errorFlag and errorNumber (the
+// errorNumberFor the errno, or one of the errors:: numbers) and returns false.
 
 // Finds an existing file the way the maps' home system did, ignoring ASCII case one path
 // component at a time; a component that matches nothing is kept as given.
 std::string resolvePath(const std::string& name);
-int errorNumberFor(int errnoValue);
+
+// A name and the path resolvePath found for it. Looked up once, where several steps must
+// see the same file; the calls taking one open path and show name in their messages.
+struct ResolvedName {
+  std::string name;
+  std::string path;
+};
+ResolvedName resolveName(const std::string& name);
 
 enum class OpenMode { Read, Write, Append };
 
@@ -24,7 +31,7 @@ constexpr std::size_t FileBufferSize = 64 * 1024;
 constexpr std::size_t MaxFileLinePiece = 1024 * 1024;
 
 struct TextFile {
-  int fd = -1;
+  FileDescriptor fd;
   std::string path;  // the resolved path
   std::string buffer;
   std::size_t bufferPos = 0;
@@ -40,7 +47,8 @@ struct TextFile {
 TextFile memoryFile(std::string bytes);
 
 bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenMode mode);
-// Reads up to the next line end (CR LF, a bare LF or CR); false with errorNumber 62 at the end.
+bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, OpenMode mode);
+// Reads up to the next line end (CR LF, a bare LF or CR); false with InputPastEnd at the end.
 bool readFileLine(FailureState& trap, TextFile& file, std::string& line);
 // True at the end of the file or at a byte 0x1A.
 bool fileAtEnd(FailureState& trap, TextFile& file);

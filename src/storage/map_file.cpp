@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "storage/posix_file.h"
 #include "text/text.h"
 
 namespace tarvo {
@@ -26,7 +27,7 @@ int lastRoomWritten(const MapModel& map) { return std::min<int>(map.state.roomCo
 
 bool readFailure(FailureState& trap) {
   trap.errorFlag = true;
-  trap.errorNumber = 62;
+  trap.errorNumber = errors::InputPastEnd;
   return false;
 }
 

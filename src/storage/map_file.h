@@ -22,7 +22,7 @@ bool writeMapFile(MapModel& map, TextFile& file);
 
 // One item of a map file. A quoted string runs to a quote that blanks and then a comma,
 // a line end or the end of the file follow; an unquoted one to the next comma or line
-// end, trimmed. A number is an optionally signed 16-bit decimal. False (errorNumber 62)
+// end, trimmed. A number is an optionally signed 16-bit decimal. False (InputPastEnd)
 // at the end of the file or on an item that is too long or not a number.
 bool readStringItem(FailureState& trap, TextFile& file, std::string& item);
 bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number);

@@ -8,34 +8,22 @@
 #include "model/map_names.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/posix_file.h"
 
 namespace tarvo {
 namespace {
 
 constexpr int MaxRescueAttempts = 1000;
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Creates path afresh (no file and no link may be there) and fills it with bytes.
 // 0: written; EEXIST: the name is taken; any other errno: it cannot be written.
 int createAndWrite(const std::string& path, const std::string& bytes) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == 0 ? EIO : errno;
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  FileDescriptor fd =
+      openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!fd) return errno == 0 ? EIO : errno;
+  bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   int saved = ok ? 0 : (errno == 0 ? EIO : errno);
-  if (::close(fd) != 0 && ok && errno != EINTR) {
+  if (!fd.close() && ok) {
     ok = false;
     saved = errno;
   }

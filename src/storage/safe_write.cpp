@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "storage/posix_file.h"
+
 namespace tarvo {
 namespace {
 
@@ -40,14 +42,10 @@ mode_t defaultFileMode() {
   return 0666 & ~mask;
 }
 
-// Closes what is still open and removes the temporary file, keeping the first error.
-bool abandon(FailureState& trap, TextFile& file, bool removeIt) {
-  std::int16_t number = trap.errorNumber;
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
-  if (removeIt) ::unlink(file.path.c_str());
+// Removes the temporary file after a failed step; the trap keeps that step's error.
+bool abandon(FailureState& trap, const TextFile& file) {
+  ::unlink(file.path.c_str());
   trap.errorFlag = true;
-  trap.errorNumber = number;
   return false;
 }
 
@@ -58,22 +56,18 @@ bool finishFile(FailureState& trap, TextFile& file, const FileWriter& writer) {
 bool writeInPlace(FailureState& trap, const std::string& path, const FileWriter& writer) {
   TextFile file;
   file.path = path;
-  do {
-    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (file.fd < 0 && errno == EINTR);
-  if (file.fd < 0) return fail(trap, errno);
-  if (!finishFile(trap, file, writer)) return abandon(trap, file, false);
-  return true;
+  file.fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  if (!file.fd) return fail(trap, errno);
+  if (finishFile(trap, file, writer)) return true;
+  trap.errorFlag = true;
+  return false;
 }
 
 bool syncFolder(FailureState& trap, const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(trap, errno);
-  int result = ::fsync(fd);
-  int saved = errno;
-  ::close(fd);
+  FileDescriptor fd = openRetrying(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!fd) return fail(trap, errno);
   // Some file systems cannot sync a folder at all; nothing is lost by that.
-  if (result != 0 && saved != EINVAL) return fail(trap, saved);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return fail(trap, errno);
   return true;
 }
 
@@ -105,15 +99,18 @@ std::string followLinks(const std::string& path) {
   return current;
 }
 
-bool canWriteTarget(FailureState& trap, const std::string& name) {
-  std::string path = followLinks(resolvePath(name));
+WriteTarget findWriteTarget(const ResolvedName& found) { return {followLinks(found.path)}; }
+
+WriteTarget findWriteTarget(const std::string& name) { return findWriteTarget(resolveName(name)); }
+
+bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
+  const std::string& path = target.path;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return fail(trap, EISDIR);
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return fail(trap, EACCES);
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(trap, errno);
-    ::close(fd);
+    FileDescriptor fd = openRetrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!fd) return fail(trap, errno);
     return true;
   }
   if (errno != ENOENT) return fail(trap, errno);
@@ -125,7 +122,11 @@ bool canWriteTarget(FailureState& trap, const std::string& name) {
 }
 
 bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer) {
-  std::string path = followLinks(resolvePath(name));
+  return writeFileSafely(trap, findWriteTarget(name), writer);
+}
+
+bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer) {
+  const std::string& path = target.path;
   struct stat old;
   bool hadOld = ::stat(path.c_str(), &old) == 0;
   // A device or a pipe is written as it is; renaming over it would replace it.
@@ -136,13 +137,13 @@ bool writeFileSafely(FailureState& trap, const std::string& name, const FileWrit
   // "." + leaf + suffix must stay a legal name even for a leaf of the longest length.
   std::string leaf = leafOf(path).substr(0, MaxLeafLength - 1 - TempSuffix.size());
   temp.path = folder + "/." + leaf + TempSuffix;
-  temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
-  if (temp.fd < 0) {
+  temp.fd = FileDescriptor(::mkostemp(temp.path.data(), O_CLOEXEC));
+  if (!temp.fd) {
     if (errno == EACCES || errno == EPERM) return writeInPlace(trap, path, writer);
     return fail(trap, errno);
   }
-  takeOverAttributes(temp.fd, hadOld ? &old : nullptr);
-  if (!finishFile(trap, temp, writer)) return abandon(trap, temp, true);
+  takeOverAttributes(temp.fd.get(), hadOld ? &old : nullptr);
+  if (!finishFile(trap, temp, writer)) return abandon(trap, temp);
 
   if (::rename(temp.path.c_str(), path.c_str()) != 0) {
     int saved = errno;

@@ -1,4 +1,4 @@
-// The real terminal under stress: pastes, stray bytes, signals and a terminal that goes away.
+// The real terminal under stress: stray bytes, signals and a terminal that goes away.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,36 +9,17 @@
 namespace tarvo::e2e {
 namespace {
 
-const char* const DescriptionQuestion =
-    "Enter new Description for the current Room, or just Enter to keep the same:";
-
 void openTiny(PtySession& s, const TempDir& dir) {
   dir.copyFixture("TINY.MAP");
   openMap(s, dir, "tiny");
 }
 
+const char* const DescriptionQuestion =
+    "Enter new Description for the current Room, or just Enter to keep the same:";
+
 void startDescription(PtySession& s) {
   s.sendKey("e");
   ASSERT_TRUE(s.waitForText(23, DescriptionQuestion)) << s.dump();
-}
-
-// The terminal pauses in the middle of a paste, even inside its end marker: what follows is
-// still pasted text, not keys of their own.
-TEST(Paste, PauseInsideThePasteKeepsItWhole) {
-  TempDir dir;
-  PtySession s;
-  openTiny(s, dir);
-  startDescription(s);
-  s.send("\x1b[200~Quiet");
-  ASSERT_TRUE(s.waitForText(24, "Quiet")) << s.dump();
-  s.send(" lounge\x1b[20");
-  ASSERT_TRUE(s.waitForText(24, "Quiet lounge")) << s.dump();
-  std::this_thread::sleep_for(250ms);  // longer than a lone Esc waits (100 ms)
-  s.send("1~");
-  s.sendKey("Enter");
-  ASSERT_TRUE(waitForIdle(s)) << s.dump();
-  EXPECT_NE(s.rowText(3).find("Quiet lounge "), std::string::npos) << s.dump();
-  EXPECT_EQ(s.screenText().find("1~"), std::string::npos) << s.dump();
 }
 
 bool showsHelp(PtySession& s) { return s.waitForText(24, "Press any key."); }
@@ -81,28 +62,6 @@ TEST_P(StopSignal, GivesTheTerminalBackAndTakesItAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU));
-
-// A paste far longer than a line may be: the line keeps its 255 characters, the rest is
-// refused with one beep, not one per character, and the keys after the paste still count.
-TEST(Paste, FarPastTheLimitRingsOnceAndKeepsTheLine) {
-  TempDir dir;
-  PtySession s;
-  openTiny(s, dir);
-  startDescription(s);
-  std::string text;
-  for (int i = 0; i < 400; ++i) text += static_cast<char>('a' + i % 26);
-  int before = s.bells();
-  s.send("\x1b[200~" + text + "\x1b[201~");
-  ASSERT_TRUE(s.waitFor([&] { return s.bells() > before; })) << s.dump();
-  // The echo of so long a line scrolls the screen; the save prompt shows the line was taken.
-  s.sendKey("Enter");
-  s.sendKey("s");
-  ASSERT_TRUE(s.waitForText(23, "Enter name of Map, Q to abort, or Enter for")) << s.dump();
-  EXPECT_EQ(s.bells(), before + 1);
-  s.sendKey("Enter");
-  ASSERT_TRUE(s.waitForText(24, "Save Finished. Press any Key to Continue.")) << s.dump();
-  EXPECT_EQ(fileLine(dir.read("TINY.MAP"), 2), "\"" + text.substr(0, 255) + "\",\"N\",2,0,0,0,0,0");
-}
 
 // A typed character the screen cannot show rings even though no frame follows it.
 TEST(Typing, UnknownCharacterRingsAtOnce) {

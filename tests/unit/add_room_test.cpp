@@ -33,7 +33,7 @@ struct AddRoomTest : ::testing::Test {
 TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
   SmallMap fresh{30, 0};
   fresh.run(AddRoom,
-            {{Describe, "", typed("Entrance")}, {"Room 1 added. Press any key.", "", {"x"}}});
+            {{Describe, "", typed("Entrance")}, {"Room 1 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(fresh.ed.rooms.description[1], "Entrance");
   EXPECT_EQ(fresh.ed.state.currentRoom, 1);
   EXPECT_TRUE(fresh.ed.state.changedFlag);
@@ -41,12 +41,11 @@ TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
 }
 
 TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
-  for (const std::string& key :
-       std::vector<std::string>{"q", "Q", "x", "a", keys::Enter, keys::Esc, "8"}) {
+  for (Key key : std::vector<Key>{'q', 'Q', 'x', 'a', keys::Enter, keys::Esc, '8'}) {
     SmallMap t{30, 5};
     t.room(5, "Tower");
     t.run(AddRoom, {{Kind, "", {key}}});
-    EXPECT_EQ(t.prompt(), Kind + "Q") << "key " << int(key[0]);
+    EXPECT_EQ(t.prompt(), Kind + "Q") << "key " << key;
     EXPECT_EQ(cellAt(t.ed.console, 23, 2 + static_cast<int>(Kind.size())).fg, NormalColour);
     EXPECT_EQ(t.ed.state.answer, "Q");
     EXPECT_EQ(t.ed.commandKey, "");  // the command key is only read by the direction loop
@@ -56,31 +55,31 @@ TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
 }
 
 TEST_F(AddRoomTest, FirstQuestionTakesEitherCase) {
-  for (std::string key : {"c", "C"}) {
+  for (char key : {'c', 'C'}) {
     SmallMap t{30, 5};
     t.room(5, "Tower", {{'N', 1}, {'S', 2}, {'W', 3}, {'E', 4}, {'U', 1}, {'D', 2}});
     t.run(AddRoom,
           {{Kind, "", {key}},
-           {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
+           {Kind + "C", "No available connections for current room. Press any Key.", {'x'}}});
   }
-  for (std::string key : {"s", "S"}) {
+  for (char key : {'s', 'S'}) {
     SmallMap t{30, 5};
     t.room(5, "Tower");
-    t.run(AddRoom, {{Kind, "", {key}}, {How, "", {"q"}}});
+    t.run(AddRoom, {{Kind, "", {key}}, {How, "", {'q'}}});
   }
 }
 
 TEST_F(AddRoomTest, ConnectingRoomRefusedWhenEveryLinkIsSet) {
   m.room(5, "Tower", {{'N', 1}, {'S', 2}, {'W', 3}, {'E', 4}, {'U', 1}, {'D', 2}});
   m.run(AddRoom,
-        {{Kind, "", {"c"}},
-         {Kind + "C", "No available connections for current room. Press any Key.", {"x"}}});
+        {{Kind, "", {'c'}},
+         {Kind + "C", "No available connections for current room. Press any Key.", {'x'}}});
   EXPECT_EQ(m.ed.rooms.description[6], "");
   EXPECT_FALSE(m.ed.state.changedFlag);
 }
 
 TEST_F(AddRoomTest, QuitAtTheSecondQuestionChangesNothing) {
-  m.run(AddRoom, {{Kind, "", {"s"}}, {How, "", {"Q"}}});
+  m.run(AddRoom, {{Kind, "", {'s'}}, {How, "", {'Q'}}});
   EXPECT_EQ(m.ed.rooms.description[6], "");
   EXPECT_FALSE(m.ed.state.changedFlag);
 }
@@ -108,8 +107,8 @@ TEST_F(AddRoomTest, TypedNumbersThatEndTheCommand) {
     t.room(3, "Hall");
     t.room(4, "Cellar");
     t.room(5, "Tower");
-    std::vector<Step> steps = {{Kind, "", {"s"}}, {How, "", {"e"}}, {Number, "", typed(c.text)}};
-    if (!c.message.empty()) steps.push_back({Number + c.text, c.message, {"x"}});
+    std::vector<Step> steps = {{Kind, "", {'s'}}, {How, "", {'e'}}, {Number, "", typed(c.text)}};
+    if (!c.message.empty()) steps.push_back({Number + c.text, c.message, {'x'}});
     t.run(AddRoom, steps);
     // Refusals clear both rows; a silent end leaves the question and the typed text.
     if (!c.message.empty()) {
@@ -127,11 +126,11 @@ TEST_F(AddRoomTest, TypedNumberIsRoundedHalfToEven) {
   for (auto [text, room] : {std::pair{"6.5", 6}, {"7.5", 8}, {"6.4", 6}, {"  9", 9}, {"10x", 10}}) {
     SmallMap t{30, 5};
     t.room(5, "Tower");
-    t.run(AddRoom, {{Kind, "", {"s"}},
-                    {How, "", {"e"}},
+    t.run(AddRoom, {{Kind, "", {'s'}},
+                    {How, "", {'e'}},
                     {Number, "", typed(text)},
                     {Describe, "", typed("New")},
-                    {"Room " + std::to_string(room) + " added. Press any key.", "", {"x"}}});
+                    {"Room " + std::to_string(room) + " added. Press any key.", "", {'x'}}});
     EXPECT_EQ(t.ed.rooms.description[room], "New") << text;
     EXPECT_EQ(t.ed.state.currentRoom, room) << text;
   }
@@ -139,32 +138,32 @@ TEST_F(AddRoomTest, TypedNumberIsRoundedHalfToEven) {
 
 TEST_F(AddRoomTest, TypedRoomWithLinksButNoDescriptionIsAcceptedAndCleared) {
   m.room(7, "", {{'N', 1}});
-  m.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("7")},
                   {Describe, "", typed("Attic")},
-                  {"Room 7 added. Press any key.", "", {"x"}}});
+                  {"Room 7 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.ed.rooms.description[7], "Attic");
   EXPECT_EQ(m.exits(7), "");
   EXPECT_EQ(m.link(7, 'N'), 0);
 }
 
 TEST_F(AddRoomTest, TypedNumberAboveTheCountRaisesIt) {
-  m.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("45")},
-                  {Number + "45", "Number of Rooms adjusted to 45 . Press any key.", {"x"}},
+                  {Number + "45", "Number of Rooms adjusted to 45 . Press any key.", {'x'}},
                   {Describe, "", typed("Far")},
-                  {"Room 45 added. Press any key.", "", {"x"}}});
+                  {"Room 45 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.ed.state.roomCount, 45);
   EXPECT_EQ(m.ed.rooms.description[45], "Far");
   EXPECT_EQ(m.ed.state.currentRoom, 45);
 }
 
 TEST_F(AddRoomTest, AdjustedCountMessageIsYellowFromColumnTwo) {
-  m.key("s");
-  m.key("e");
-  for (const auto& k : typed("45")) m.key(k);
+  m.key('s');
+  m.key('e');
+  for (Key k : typed("45")) m.key(k);
   EXPECT_THROW(AddRoom(m.ed), ScriptEnded);  // stopped while the message waits
   EXPECT_EQ(rowText(m.ed.console, 24, 2, 49), "Number of Rooms adjusted to 45 . Press any key. ");
   EXPECT_EQ(cellAt(m.ed.console, 24, 2).fg, PromptColour);
@@ -173,7 +172,7 @@ TEST_F(AddRoomTest, AdjustedCountMessageIsYellowFromColumnTwo) {
 
 TEST_F(AddRoomTest, OtherKeysAtTheSecondQuestionSearchAutomatically) {
   // Room 6 has a link but no description, so it is not free; 7 is the first free room.
-  for (const std::string& key : std::vector<std::string>{"a", "x", "A", keys::Enter, keys::Esc}) {
+  for (Key key : std::vector<Key>{'a', 'x', 'A', keys::Enter, keys::Esc}) {
     SmallMap t{30, 5};
     t.room(1, "A");
     t.room(2, "B");
@@ -181,11 +180,11 @@ TEST_F(AddRoomTest, OtherKeysAtTheSecondQuestionSearchAutomatically) {
     t.room(4, "D");
     t.room(5, "Tower");
     t.room(6, "", {{'S', 5}});
-    t.run(AddRoom, {{Kind, "", {"s"}},
+    t.run(AddRoom, {{Kind, "", {'s'}},
                     {How, "", {key}},
-                    {How, "Empty room found at 7 . Press any key.", {"x"}},
+                    {How, "Empty room found at 7 . Press any key.", {'x'}},
                     {Describe, "", typed("Found")},
-                    {"Room 7 added. Press any key.", "", {"x"}}});
+                    {"Room 7 added. Press any key.", "", {'x'}}});
     EXPECT_EQ(t.ed.rooms.description[7], "Found");
     EXPECT_EQ(t.ed.state.roomCount, 30);
     EXPECT_TRUE(roomTableInvariantsHold(t.ed));
@@ -197,11 +196,11 @@ TEST_F(AddRoomTest, AutomaticSearchPassesOverARoomThatALinkLeadsTo) {
   SmallMap t{30, 5};
   for (int r = 1; r <= 4; ++r) t.room(r, "Room");
   t.room(5, "Tower", {{'S', 6}});
-  t.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"a"}},
-                  {How, "Empty room found at 7 . Press any key.", {"x"}},
+  t.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'a'}},
+                  {How, "Empty room found at 7 . Press any key.", {'x'}},
                   {Describe, "", typed("Found")},
-                  {"Room 7 added. Press any key.", "", {"x"}}});
+                  {"Room 7 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(t.ed.rooms.description[7], "Found");
   EXPECT_TRUE(roomFree(t.ed.rooms, 6));
 }
@@ -211,11 +210,11 @@ TEST_F(AddRoomTest, AutomaticSearchAboveTheCountRaisesIt) {
   t.room(1, "A", {{'E', 2}});
   t.room(2, "B");
   t.room(3, "C");
-  t.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"a"}},
-                  {How, "Number of Rooms adjusted to 4 . Press any key.", {"x"}},
+  t.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'a'}},
+                  {How, "Number of Rooms adjusted to 4 . Press any key.", {'x'}},
                   {Describe, "", typed("D")},
-                  {"Room 4 added. Press any key.", "", {"x"}}});
+                  {"Room 4 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(t.ed.state.roomCount, 4);
   EXPECT_TRUE(roomTableInvariantsHold(t.ed));
 }
@@ -225,7 +224,7 @@ TEST_F(AddRoomTest, AutomaticSearchWithEveryRoomTaken) {
   for (int r = 1; r <= 300; ++r) t.room(r, "R");
   t.run(
       AddRoom,
-      {{Kind, "", {"s"}}, {How, "", {"a"}}, {How, "No empty rooms found. Press any key.", {"x"}}});
+      {{Kind, "", {'s'}}, {How, "", {'a'}}, {How, "No empty rooms found. Press any key.", {'x'}}});
   EXPECT_EQ(t.message(), "");
   EXPECT_EQ(t.prompt(), How);
   EXPECT_FALSE(t.ed.state.changedFlag);
@@ -233,43 +232,42 @@ TEST_F(AddRoomTest, AutomaticSearchWithEveryRoomTaken) {
 }
 
 TEST_F(AddRoomTest, SeparateRoomWithEmptyDescriptionIsStillAdded) {
-  m.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"a"}},
-                  {How, "Empty room found at 6 . Press any key.", {"x"}},
+  m.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'a'}},
+                  {How, "Empty room found at 6 . Press any key.", {'x'}},
                   {Describe, "", typed("")},
-                  {"Room 6 added. Press any key.", "", {"x"}}});
+                  {"Room 6 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.ed.state.currentRoom, 6);
   EXPECT_TRUE(m.ed.state.changedFlag);
   EXPECT_TRUE(roomFree(m.ed.rooms, 6));
 }
 
 TEST_F(AddRoomTest, DescriptionRefusesTheDoubleQuote) {
-  m.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("12")},
                   {Describe, "", typed("a\"b")},
-                  {"Room 12 added. Press any key.", "", {"x"}}});
+                  {"Room 12 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.ed.rooms.description[12], "ab");
   EXPECT_EQ(m.device.beeps, 1);
 }
 
 TEST_F(AddRoomTest, SeparateRoomShowsItsViewAndBecomesCurrent) {
-  m.run(AddRoom, {{Kind, "", {"s"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'s'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("12")},
                   {Describe, "", typed("Pantry")},
-                  {"Room 12 added. Press any key.", "", {"x"}}});
+                  {"Room 12 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.ed.state.currentRoom, 12);
   EXPECT_NE(rowText(m.ed.console, 2).find("Current Room [Room 12]"), std::string::npos);
   EXPECT_NE(rowText(m.ed.console, 3).find("Pantry"), std::string::npos);
 }
 
 // The connecting path from room 5, which already links W and D.
-std::vector<Step> connectTo12(std::vector<std::string> directionKeys, std::string answer,
-                              std::string opposite) {
+std::vector<Step> connectTo12(std::vector<Key> directionKeys, Key answer, std::string opposite) {
   return {
-      {Kind, "", {"c"}},
-      {How, "", {"e"}},
+      {Kind, "", {'c'}},
+      {How, "", {'e'}},
       {Number, "", typed("12")},
       {Direction, "", directionKeys},
       {Describe, "", typed("Loft")},
@@ -280,7 +278,7 @@ TEST_F(AddRoomTest, ConnectingNorthWithDefaultYesLinksBothWays) {
   auto steps = connectTo12({keys::Up}, keys::Enter, "S");
   steps.push_back({"Do you want to add a S connection to the new room? (Y/n): Y",
                    "Opposite connection added. Press any Key.",
-                   {"x"}});
+                   {'x'}});
   m.run(AddRoom, steps);
   EXPECT_EQ(m.link(5, 'N'), 12);
   EXPECT_EQ(m.exits(5), "WDN");
@@ -296,10 +294,10 @@ TEST_F(AddRoomTest, ConnectingNorthWithDefaultYesLinksBothWays) {
 }
 
 TEST_F(AddRoomTest, ConnectingWithNoLeavesTheNewRoomWithoutLinks) {
-  auto steps = connectTo12({"6"}, "n", "W");
+  auto steps = connectTo12({'6'}, 'n', "W");
   steps.push_back({"Do you want to add a W connection to the new room? (Y/n): N",
                    "Opposite connection not added. Press any Key.",
-                   {"x"}});
+                   {'x'}});
   m.run(AddRoom, steps);
   EXPECT_EQ(m.link(5, 'E'), 12);
   EXPECT_EQ(m.exits(5), "WDE");
@@ -310,12 +308,12 @@ TEST_F(AddRoomTest, ConnectingWithNoLeavesTheNewRoomWithoutLinks) {
 
 TEST_F(AddRoomTest, DirectionLoopIgnoresEverythingButAUsableDirectionOrQ) {
   // Letters are never directions; W and D are taken; Home is no direction.
-  auto steps = connectTo12({"n", "s", "e", "r", "d", keys::Left, "4", keys::End, keys::Home,
+  auto steps = connectTo12({'n', 's', 'e', 'r', 'd', keys::Left, '4', keys::End, keys::Home,
                             keys::Enter, keys::Esc, keys::PgUp},
-                           "y", "D");
+                           'y', "D");
   steps.push_back({"Do you want to add a D connection to the new room? (Y/n): Y",
                    "Opposite connection added. Press any Key.",
-                   {"x"}});
+                   {'x'}});
   m.run(AddRoom, steps);
   EXPECT_EQ(m.link(5, 'U'), 12);
   EXPECT_EQ(m.link(12, 'D'), 5);
@@ -326,22 +324,22 @@ TEST_F(AddRoomTest, DirectionLoopIgnoresEverythingButAUsableDirectionOrQ) {
 TEST_F(AddRoomTest, DirectionWhoseLetterIsInTheExitsIsRefusedEvenWithoutALink) {
   // A damaged room: the letter N stands in the exits but the link is 0.
   m.ed.rooms.exits[5] = "WDN";
-  m.run(AddRoom, {{Kind, "", {"c"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'c'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("12")},
-                  {Direction, "", {keys::Up, "q"}},
-                  {Aborted, "", {"x"}}});
+                  {Direction, "", {keys::Up, 'q'}},
+                  {Aborted, "", {'x'}}});
   EXPECT_EQ(m.link(5, 'N'), 0);
   m.ed.rooms.exits[5] = "WD";
 }
 
 TEST_F(AddRoomTest, QuitInTheDirectionLoopKeepsTheRaisedCount) {
-  m.run(AddRoom, {{Kind, "", {"c"}},
-                  {How, "", {"e"}},
+  m.run(AddRoom, {{Kind, "", {'c'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("45")},
-                  {Number + "45", "Number of Rooms adjusted to 45 . Press any key.", {"x"}},
-                  {Direction, "", {"x", "q"}},
-                  {Aborted, "", {"x"}}});
+                  {Number + "45", "Number of Rooms adjusted to 45 . Press any key.", {'x'}},
+                  {Direction, "", {'x', 'q'}},
+                  {Aborted, "", {'x'}}});
   EXPECT_EQ(m.ed.state.roomCount, 45);
   EXPECT_FALSE(m.ed.state.changedFlag);
   EXPECT_EQ(m.ed.rooms.description[45], "");
@@ -353,15 +351,15 @@ TEST_F(AddRoomTest, TypingTheCurrentRoomWithoutDescriptionLinksItToItself) {
   SmallMap t{30, 5};
   t.room(5, "", {{'E', 3}});
   t.room(3, "Hall", {{'W', 5}});
-  t.run(AddRoom, {{Kind, "", {"c"}},
-                  {How, "", {"e"}},
+  t.run(AddRoom, {{Kind, "", {'c'}},
+                  {How, "", {'e'}},
                   {Number, "", typed("5")},
                   {Direction, "", {keys::Up}},
                   {Describe, "", typed("Mirror")},
-                  {"Do you want to add a S connection to the new room? (Y/n):", "", {"y"}},
+                  {"Do you want to add a S connection to the new room? (Y/n):", "", {'y'}},
                   {"Do you want to add a S connection to the new room? (Y/n): Y",
                    "Opposite connection added. Press any Key.",
-                   {"x"}}});
+                   {'x'}}});
   // Clearing the room dropped its east link; room 3 still points to it.
   EXPECT_EQ(t.exits(5), "NS");
   EXPECT_EQ(t.link(5, 'N'), 5);
@@ -373,15 +371,15 @@ TEST_F(AddRoomTest, TypingTheCurrentRoomWithoutDescriptionLinksItToItself) {
 }
 
 TEST_F(AddRoomTest, ConnectingWithAutomaticSearch) {
-  m.run(AddRoom, {{Kind, "", {"c"}},
-                  {How, "", {"a"}},
-                  {How, "Empty room found at 6 . Press any key.", {"x"}},
-                  {Direction, "", {"2"}},
+  m.run(AddRoom, {{Kind, "", {'c'}},
+                  {How, "", {'a'}},
+                  {How, "Empty room found at 6 . Press any key.", {'x'}},
+                  {Direction, "", {'2'}},
                   {Describe, "", typed("Pit")},
-                  {"Do you want to add a N connection to the new room? (Y/n):", "", {"Y"}},
+                  {"Do you want to add a N connection to the new room? (Y/n):", "", {'Y'}},
                   {"Do you want to add a N connection to the new room? (Y/n): Y",
                    "Opposite connection added. Press any Key.",
-                   {"x"}}});
+                   {'x'}}});
   EXPECT_EQ(m.link(5, 'S'), 6);
   EXPECT_EQ(m.link(6, 'N'), 5);
 }
@@ -389,14 +387,13 @@ TEST_F(AddRoomTest, ConnectingWithAutomaticSearch) {
 // "A", "C", a new room, Up arrow: the pass ends with no other command run, which would ask for
 // keys the script does not have.
 TEST_F(AddRoomTest, MainLoopPassEndsWithTheConnectingRoom) {
-  for (std::string last : {keys::Up, std::string("Q")}) {
+  for (Key last : {keys::Up, Key('Q')}) {
     SetUp();
     clearRoom(m.ed.rooms, 12);
-    for (std::string k : {"a", "C", "e", "1", "2", "\r"}) m.key(k);
-    for (std::string k : {"s", "e", "d", "r", "t", "o", "g", "l", "n"}) m.key(k);
+    for (char k : {'a', 'C', 'e', '1', '2', '\r'}) m.key(k);
+    for (char k : {'s', 'e', 'd', 'r', 't', 'o', 'g', 'l', 'n'}) m.key(k);
     m.key(last);
-    for (const auto& k : last == "Q" ? std::vector<std::string>{"x"}
-                                     : std::vector<std::string>{"L", "\r", "\r", "x"}) {
+    for (Key k : last == 'Q' ? std::vector<Key>{'x'} : std::vector<Key>{'L', '\r', '\r', 'x'}) {
       m.key(k);
     }
     EXPECT_NO_THROW(mainLoopPass(m.ed));
@@ -404,7 +401,7 @@ TEST_F(AddRoomTest, MainLoopPassEndsWithTheConnectingRoom) {
     EXPECT_EQ(m.prompt(), "");
     EXPECT_EQ(m.message(), "");
     EXPECT_EQ(m.ed.state.currentRoom, 5);
-    EXPECT_EQ(m.link(5, 'N'), last == "Q" ? 0 : 12);
+    EXPECT_EQ(m.link(5, 'N'), last == 'Q' ? 0 : 12);
     EXPECT_FALSE(m.ed.state.quitFlag);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "model/map_invariants.h"
+#include "screen/key.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo::testing {
@@ -33,7 +34,7 @@ class PacedDevice : public Device {
   void present(const Console& con) override {
     seen.push_back({dialogueRow(con, 23), dialogueRow(con, 24), cursorRow(con), cursorColumn(con)});
   }
-  void fetchKeys(std::deque<std::string>& queue, bool wait) override {
+  void fetchKeys(std::deque<Key>& queue, bool wait) override {
     if (!wait) return;
     if (keys.empty()) throw ScriptEnded{};
     queue.push_back(keys.front());
@@ -41,22 +42,22 @@ class PacedDevice : public Device {
   }
   void beep() override { ++beeps; }
 
-  std::deque<std::string> keys;
+  std::deque<Key> keys;
   std::vector<Seen> seen;
   int beeps = 0;
 };
 
-// Each part is either one extended key (it starts with code 0) or text whose bytes are keys,
-// so "12\r" types a line.
-inline std::deque<std::string> script(std::initializer_list<std::string> parts) {
-  std::deque<std::string> out;
-  for (const std::string& part : parts) {
-    if (!part.empty() && part[0] == '\0') {
-      out.push_back(part);
-      continue;
-    }
-    for (char c : part) out.push_back(std::string(1, c));
-  }
+// A part of a script: one key, or text whose characters are keys, so "12\r" types a line.
+struct ScriptPart {
+  ScriptPart(Key key) : keys{key} {}
+  ScriptPart(const char* text) : keys(text, text + std::char_traits<char>::length(text)) {}
+  ScriptPart(const std::string& text) : keys(text.begin(), text.end()) {}
+  std::vector<Key> keys;
+};
+
+inline std::deque<Key> script(std::initializer_list<ScriptPart> parts) {
+  std::deque<Key> out;
+  for (const ScriptPart& part : parts) out.insert(out.end(), part.keys.begin(), part.keys.end());
   return out;
 }
 
@@ -78,7 +79,7 @@ struct CommandRun {
   }
 
   // Runs the command with these keys; it must finish, use every key and keep the invariants.
-  void run(void (*command)(Editor&), std::initializer_list<std::string> parts) {
+  void run(void (*command)(Editor&), std::initializer_list<ScriptPart> parts) {
     dev.keys = script(parts);
     try {
       command(ed);

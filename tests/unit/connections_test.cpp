@@ -57,18 +57,18 @@ struct ConnectionsTest : ::testing::Test {
 
 TEST_F(ConnectionsTest, AddRefusedWhenEveryLinkIsSet) {
   m.room(5, "Tower", {{'N', 1}, {'S', 1}, {'W', 4}, {'E', 4}, {'U', 6}, {'D', 6}});
-  m.run(AddConnection, {{"", NoFree, {"x"}}});
+  m.run(AddConnection, {{"", NoFree, {'x'}}});
   EXPECT_FALSE(m.ed.state.changedFlag);
 }
 
 TEST_F(ConnectionsTest, AnyKeyButEOrSAtTheMenuEndsWithoutEcho) {
-  for (std::string key : {"q", "Q", "x", "a", "\r", "\x1b", "8"}) {
+  for (char key : {'q', 'Q', 'x', 'a', '\r', '\x1b', '8'}) {
     SmallMap t{30, 5};
     t.room(5, "Tower", {{'N', 1}});
     t.room(1, "Gate");
     t.run(AddConnection, {{Menu, "", {key}}});
-    EXPECT_EQ(t.prompt(), Menu) << int(key[0]);
-    EXPECT_EQ(t.ed.state.answer, upperCase(key));
+    EXPECT_EQ(t.prompt(), Menu) << int(key);
+    EXPECT_EQ(t.ed.state.answer, upperCase(std::string(1, key)));
     EXPECT_FALSE(t.ed.state.changedFlag);
   }
 }
@@ -96,8 +96,8 @@ TEST_F(ConnectionsTest, TypedNumbersThatEndTheCommand) {
   for (const TypedCase& c : cases) {
     SetUp();
     m.ed.state.changedFlag = false;
-    std::vector<Step> steps = {{Menu, "", {"e"}}, {Number, "", typed(c.text)}};
-    if (!c.message.empty()) steps.push_back({Number + c.text, c.message, {"x"}});
+    std::vector<Step> steps = {{Menu, "", {'e'}}, {Number, "", typed(c.text)}};
+    if (!c.message.empty()) steps.push_back({Number + c.text, c.message, {'x'}});
     m.run(AddConnection, steps);
     EXPECT_EQ(m.message(), "") << c.text;
     EXPECT_EQ(m.prompt(), c.rowsCleared ? "" : Number + c.text) << c.text;
@@ -108,11 +108,11 @@ TEST_F(ConnectionsTest, TypedNumbersThatEndTheCommand) {
 }
 
 TEST_F(ConnectionsTest, TypedNumberIsRoundedDown) {
-  m.run(AddConnection, {{Menu, "", {"E"}},
+  m.run(AddConnection, {{Menu, "", {'E'}},
                         {Number, "", typed("6.9")},
                         {AddDirection, "", {keys::Right}},
-                        {addBack('W'), "", {"\r"}},
-                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+                        {addBack('W'), "", {'\r'}},
+                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.link(5, 'E'), 6);
   EXPECT_EQ(m.link(6, 'W'), 5);
 }
@@ -122,11 +122,11 @@ TEST_F(ConnectionsTest, LinkEastWithDefaultYesLinksBothWays) {
   t.room(5, "Tower", {{'N', 1}});
   t.room(1, "Gate");
   t.room(8, "Stable", {{'N', 1}});
-  t.run(AddConnection, {{Menu, "", {"e"}},
+  t.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("8")},
                         {AddDirection, "", {keys::Right}},
-                        {addBack('W'), "", {"\r"}},
-                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+                        {addBack('W'), "", {'\r'}},
+                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(t.link(5, 'E'), 8);
   EXPECT_EQ(t.exits(5), "NE");
   EXPECT_EQ(t.link(8, 'W'), 5);
@@ -141,11 +141,11 @@ TEST_F(ConnectionsTest, LinkEastWithDefaultYesLinksBothWays) {
 
 TEST_F(ConnectionsTest, LinkWithNoAtTheOppositeQuestion) {
   m.run(AddConnection,
-        {{Menu, "", {"e"}},
+        {{Menu, "", {'e'}},
          {Number, "", typed("12")},
-         {AddDirection, "", {"9"}},
-         {addBack('D'), "", {"n"}},
-         {addBack('D') + " N", "Opposite connection not added. Press any Key.", {"x"}}});
+         {AddDirection, "", {'9'}},
+         {addBack('D'), "", {'n'}},
+         {addBack('D') + " N", "Opposite connection not added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.link(5, 'U'), 12);
   EXPECT_EQ(m.exits(5), "NWU");
   EXPECT_EQ(m.exits(12), "");
@@ -154,10 +154,10 @@ TEST_F(ConnectionsTest, LinkWithNoAtTheOppositeQuestion) {
 }
 
 TEST_F(ConnectionsTest, TakenOppositeLinkMakesOnlyTheFirstLink) {
-  m.run(AddConnection, {{Menu, "", {"e"}},
+  m.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("8")},
-                        {AddDirection, "", {"6"}},
-                        {"Can't autoadd opposite connection. Press any key.", "", {"x"}}});
+                        {AddDirection, "", {'6'}},
+                        {"Can't autoadd opposite connection. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.link(5, 'E'), 8);
   EXPECT_EQ(m.exits(5), "NWE");
   EXPECT_EQ(m.link(8, 'W'), 6);
@@ -168,66 +168,66 @@ TEST_F(ConnectionsTest, TakenOppositeLinkMakesOnlyTheFirstLink) {
 TEST_F(ConnectionsTest, DirectionLoopIgnoresEverythingButAFreeDirectionOrQ) {
   // N and W are taken, letters are no directions, Home and Enter give none.
   m.run(AddConnection,
-        {{Menu, "", {"e"}},
+        {{Menu, "", {'e'}},
          {Number, "", typed("12")},
          {AddDirection,
           "",
-          {keys::Up, "8", "w", "e", "s", "r", keys::Home, "\r", keys::Left, "\x1b", "2"}},
-         {addBack('N'), "", {"x"}},
-         {addBack('N') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+          {keys::Up, '8', 'w', 'e', 's', 'r', keys::Home, '\r', keys::Left, '\x1b', '2'}},
+         {addBack('N'), "", {'x'}},
+         {addBack('N') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.link(5, 'S'), 12);
   EXPECT_EQ(m.link(12, 'N'), 5);
   for (std::size_t i = 4; i < 15; ++i) EXPECT_EQ(m.device.seen.at(i).prompt, AddDirection) << i;
 }
 
 TEST_F(ConnectionsTest, QuitAtTheDirectionPrompt) {
-  m.run(AddConnection, {{Menu, "", {"e"}},
+  m.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("12")},
-                        {AddDirection, "", {"x", "q"}},
-                        {"Connection aborted. Press any key.", "", {"x"}}});
+                        {AddDirection, "", {'x', 'q'}},
+                        {"Connection aborted. Press any key.", "", {'x'}}});
   expectUnchanged();
   EXPECT_EQ(m.ed.commandKey, "Q");
 }
 
 TEST_F(ConnectionsTest, LinkToItselfWhenTheWayBackIsTaken) {
-  m.run(AddConnection, {{Menu, "", {"e"}},
+  m.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("5")},
                         {AddDirection, "", {keys::Down}},
-                        {"Can't autoadd opposite connection. Press any key.", "", {"x"}}});
+                        {"Can't autoadd opposite connection. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.exits(5), "NWS");
   EXPECT_EQ(m.link(5, 'S'), 5);
   EXPECT_EQ(m.link(5, 'N'), 1);
 }
 
 TEST_F(ConnectionsTest, LinkToItselfWithBothDirectionsFree) {
-  m.run(AddConnection, {{Menu, "", {"e"}},
+  m.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("5")},
                         {AddDirection, "", {keys::End}},
-                        {addBack('U'), "", {"\r"}},
-                        {addBack('U') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+                        {addBack('U'), "", {'\r'}},
+                        {addBack('U') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "NWDU");
   EXPECT_EQ(m.link(5, 'D'), 5);
   EXPECT_EQ(m.link(5, 'U'), 5);
 }
 
 TEST_F(ConnectionsTest, TargetWithoutDescriptionIsAllowed) {
-  m.run(AddConnection, {{Menu, "", {"e"}},
+  m.run(AddConnection, {{Menu, "", {'e'}},
                         {Number, "", typed("30")},
                         {AddDirection, "", {keys::Right}},
-                        {addBack('W'), "", {"\r"}},
-                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+                        {addBack('W'), "", {'\r'}},
+                        {addBack('W') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.link(5, 'E'), 30);
   EXPECT_EQ(m.link(30, 'W'), 5);
 }
 
 TEST_F(ConnectionsTest, SearchGoesOnWithYesAndStopsWithEnter) {
-  m.run(AddConnection, {{Menu, "", {"s"}},
+  m.run(AddConnection, {{Menu, "", {'s'}},
                         {SearchFor, "", typed("hall")},
-                        {"[Room 4] Kitchen hall", More, {"y"}},
-                        {"[Room 12] Great HALL", More, {"\r"}},
-                        {"[Room 12] Great HALL", UseIt, {"\r"}},
-                        {"[Room 12] Great HALL", NoMore, {"x"}},
-                        {Menu, "", {"q"}}});
+                        {"[Room 4] Kitchen hall", More, {'y'}},
+                        {"[Room 12] Great HALL", More, {'\r'}},
+                        {"[Room 12] Great HALL", UseIt, {'\r'}},
+                        {"[Room 12] Great HALL", NoMore, {'x'}},
+                        {Menu, "", {'q'}}});
   expectUnchanged();
   // The answer is echoed over the question's trailing blank.
   EXPECT_EQ(m.device.seen.at(6).cursorRow, 24);
@@ -237,59 +237,59 @@ TEST_F(ConnectionsTest, SearchGoesOnWithYesAndStopsWithEnter) {
 }
 
 TEST_F(ConnectionsTest, SearchTakesTheRoomAndLinksIt) {
-  m.run(AddConnection, {{Menu, "", {"s"}},
+  m.run(AddConnection, {{Menu, "", {'s'}},
                         {SearchFor, "", typed("HALL")},
-                        {"[Room 4] Kitchen hall", More, {"y"}},
-                        {"[Room 12] Great HALL", More, {"n"}},
-                        {"[Room 12] Great HALL", UseIt, {"y"}},
-                        {AddDirection, "", {"2"}},
-                        {addBack('N'), "", {"\r"}},
-                        {addBack('N') + " Y", "Opposite connection added. Press any Key.", {"x"}}});
+                        {"[Room 4] Kitchen hall", More, {'y'}},
+                        {"[Room 12] Great HALL", More, {'n'}},
+                        {"[Room 12] Great HALL", UseIt, {'y'}},
+                        {AddDirection, "", {'2'}},
+                        {addBack('N'), "", {'\r'}},
+                        {addBack('N') + " Y", "Opposite connection added. Press any Key.", {'x'}}});
   EXPECT_EQ(m.link(5, 'S'), 12);
   EXPECT_EQ(m.link(12, 'N'), 5);
 }
 
 TEST_F(ConnectionsTest, SearchWithoutMatchReturnsToTheMenu) {
-  m.run(AddConnection, {{Menu, "", {"s"}},
+  m.run(AddConnection, {{Menu, "", {'s'}},
                         {SearchFor, "", typed("dungeon")},
-                        {SearchFor + " dungeon", NoMatch, {"x"}},
-                        {Menu, "", {"q"}}});
+                        {SearchFor + " dungeon", NoMatch, {'x'}},
+                        {Menu, "", {'q'}}});
   expectUnchanged();
 }
 
 TEST_F(ConnectionsTest, SearchBlankCountsAndCaseOnlyForLetters) {
-  m.run(AddConnection, {{Menu, "", {"s"}},
+  m.run(AddConnection, {{Menu, "", {'s'}},
                         {SearchFor, "", typed("tha")},
-                        {SearchFor + " tha", NoMatch, {"x"}},
-                        {Menu, "", {"s"}},
+                        {SearchFor + " tha", NoMatch, {'x'}},
+                        {Menu, "", {'s'}},
                         {SearchFor, "", typed("T hA")},
-                        {"[Room 12] Great HALL", More, {"\r"}},
-                        {"[Room 12] Great HALL", UseIt, {"\r"}},
-                        {"[Room 12] Great HALL", NoMore, {"x"}},
-                        {Menu, "", {"q"}}});
+                        {"[Room 12] Great HALL", More, {'\r'}},
+                        {"[Room 12] Great HALL", UseIt, {'\r'}},
+                        {"[Room 12] Great HALL", NoMore, {'x'}},
+                        {Menu, "", {'q'}}});
 }
 
 TEST_F(ConnectionsTest, SearchOffersOnlyRoomsUpToTheCount) {
   m.ed.state.roomCount = 12;
   m.ed.rooms.description[20].clear();
-  m.run(AddConnection, {{Menu, "", {"s"}},
+  m.run(AddConnection, {{Menu, "", {'s'}},
                         {SearchFor, "", typed("hall")},
-                        {"[Room 4] Kitchen hall", More, {"y"}},
-                        {"[Room 12] Great HALL", More, {"y"}},
-                        {"[Room 12] Great HALL", NoMore, {"x"}},
-                        {Menu, "", {"Q"}}});
+                        {"[Room 4] Kitchen hall", More, {'y'}},
+                        {"[Room 12] Great HALL", More, {'y'}},
+                        {"[Room 12] Great HALL", NoMore, {'x'}},
+                        {Menu, "", {'Q'}}});
 }
 
 TEST_F(ConnectionsTest, EmptySearchTextReturnsToTheMenuAtOnce) {
   m.run(
       AddConnection,
-      {{Menu, "", {"s"}}, {SearchFor, "", typed("")}, {Menu, "", {"e"}}, {Number, "", typed("0")}});
+      {{Menu, "", {'s'}}, {SearchFor, "", typed("")}, {Menu, "", {'e'}}, {Number, "", typed("0")}});
   expectUnchanged();
 }
 
 TEST_F(ConnectionsTest, RemoveRefusedWithoutLinks) {
   m.room(5, "Tower");
-  m.run(RemoveConnection, {{"", "No connections available for deleting. Press any Key.", {"x"}}});
+  m.run(RemoveConnection, {{"", "No connections available for deleting. Press any Key.", {'x'}}});
   EXPECT_FALSE(m.ed.state.changedFlag);
   // The room view is not drawn for a refusal.
   EXPECT_EQ(rowText(m.ed.console, 2).find("Current Room"), std::string::npos);
@@ -301,8 +301,8 @@ TEST_F(ConnectionsTest, RemoveNorthFromENSLeavesSE) {
   m.room(12, "Great HALL", {{'N', 5}});
   m.run(RemoveConnection,
         {{RemoveDirection, "", {keys::Up}},
-         {removeBack('S'), "", {"\r"}},
-         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {"x"}}});
+         {removeBack('S'), "", {'\r'}},
+         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "SE");
   EXPECT_EQ(m.link(5, 'N'), 0);
   EXPECT_EQ(m.exits(1), "");
@@ -314,9 +314,9 @@ TEST_F(ConnectionsTest, RemoveNorthFromENSLeavesSE) {
 
 TEST_F(ConnectionsTest, RemoveWithNoAtTheOppositeQuestion) {
   m.run(RemoveConnection,
-        {{RemoveDirection, "", {"4"}},
-         {removeBack('E'), "", {"N"}},
-         {removeBack('E') + " N", "Opposite connection not deleted. Press any Key.", {"x"}}});
+        {{RemoveDirection, "", {'4'}},
+         {removeBack('E'), "", {'N'}},
+         {removeBack('E') + " N", "Opposite connection not deleted. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "N");
   EXPECT_EQ(m.link(4, 'E'), 5);
   EXPECT_EQ(m.exits(4), "E");
@@ -327,7 +327,7 @@ TEST_F(ConnectionsTest, RemoveWithNoAtTheOppositeQuestion) {
 TEST_F(ConnectionsTest, RemoveWhenTheWayBackLeadsElsewhere) {
   m.room(5, "Tower", {{'E', 8}});
   m.run(RemoveConnection, {{RemoveDirection, "", {keys::Right}},
-                           {"No opposite connection to delete. Press any key.", "", {"x"}}});
+                           {"No opposite connection to delete. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.exits(5), "");
   EXPECT_EQ(m.link(8, 'W'), 6);
   EXPECT_NE(rowText(m.ed.console, 2).find("Current Room [Room 5]"), std::string::npos);
@@ -335,9 +335,9 @@ TEST_F(ConnectionsTest, RemoveWhenTheWayBackLeadsElsewhere) {
 
 TEST_F(ConnectionsTest, RemoveDirectionLoopIgnoresDirectionsWithoutLinks) {
   m.run(RemoveConnection,
-        {{RemoveDirection, "", {keys::Down, "6", "n", "w", keys::PgUp, "\r", "8"}},
-         {removeBack('S'), "", {"y"}},
-         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {"x"}}});
+        {{RemoveDirection, "", {keys::Down, '6', 'n', 'w', keys::PgUp, '\r', '8'}},
+         {removeBack('S'), "", {'y'}},
+         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "W");
   EXPECT_EQ(m.exits(1), "");
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(m.device.seen.at(i).prompt, RemoveDirection) << i;
@@ -345,7 +345,7 @@ TEST_F(ConnectionsTest, RemoveDirectionLoopIgnoresDirectionsWithoutLinks) {
 
 TEST_F(ConnectionsTest, QuitAtTheRemovePromptStillShowsTheRoomView) {
   m.run(RemoveConnection,
-        {{RemoveDirection, "", {"x", "Q"}}, {"Deletion aborted. Press any key.", "", {"x"}}});
+        {{RemoveDirection, "", {'x', 'Q'}}, {"Deletion aborted. Press any key.", "", {'x'}}});
   expectUnchanged();
   EXPECT_EQ(m.ed.commandKey, "Q");
   EXPECT_NE(rowText(m.ed.console, 2).find("Current Room [Room 5]"), std::string::npos);
@@ -354,9 +354,9 @@ TEST_F(ConnectionsTest, QuitAtTheRemovePromptStillShowsTheRoomView) {
 TEST_F(ConnectionsTest, RemoveLinkToItself) {
   m.room(5, "Tower", {{'N', 5}, {'S', 5}});
   m.run(RemoveConnection,
-        {{RemoveDirection, "", {"8"}},
-         {removeBack('S'), "", {"\r"}},
-         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {"x"}}});
+        {{RemoveDirection, "", {'8'}},
+         {removeBack('S'), "", {'\r'}},
+         {removeBack('S') + " Y", "Opposite connection deleted. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "");
 }
 
@@ -366,15 +366,15 @@ TEST_F(ConnectionsTest, RemoveLinksThatNameNoRoom) {
   checkInvariants = false;
   m.room(5, "Tower", {{'N', -3}, {'S', 999}});
   m.run(RemoveConnection, {{RemoveDirection, "", {keys::Up}},
-                           {"No opposite connection to delete. Press any key.", "", {"x"}}});
+                           {"No opposite connection to delete. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.exits(5), "S");
   clearPromptRows(m.ed.console);
   m.run(RemoveConnection, {{RemoveDirection, "", {keys::Down}},
-                           {"No opposite connection to delete. Press any key.", "", {"x"}}});
+                           {"No opposite connection to delete. Press any key.", "", {'x'}}});
   EXPECT_EQ(m.exits(5), "");
   clearPromptRows(m.ed.console);
   m.room(5, "Tower", {{'N', -3}});
-  m.run(RemoveConnection, {{"", "No connections available for deleting. Press any Key.", {"x"}}});
+  m.run(RemoveConnection, {{"", "No connections available for deleting. Press any Key.", {'x'}}});
   EXPECT_EQ(m.exits(5), "N");
 }
 
@@ -382,17 +382,17 @@ TEST_F(ConnectionsTest, RemoveLinksThatNameNoRoom) {
 // which would otherwise ask for keys the script does not have.
 TEST_F(ConnectionsTest, MainLoopPassEndsWithTheConnectionCommands) {
   struct Case {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
   };
   const Case cases[] = {
-      {{"c", "e", "1", "2", "\r", keys::Right, "\r", "x"}},
-      {{"C", "e", "1", "2", "\r", "q", "x"}},
-      {{"r", keys::Up, "\r", "x"}},
-      {{"R", "Q", "x"}},
+      {{'c', 'e', '1', '2', '\r', keys::Right, '\r', 'x'}},
+      {{'C', 'e', '1', '2', '\r', 'q', 'x'}},
+      {{'r', keys::Up, '\r', 'x'}},
+      {{'R', 'Q', 'x'}},
   };
   for (const Case& c : cases) {
     SetUp();
-    for (const auto& k : c.keys) m.key(k);
+    for (Key k : c.keys) m.key(k);
     EXPECT_NO_THROW(mainLoopPass(m.ed));
     EXPECT_TRUE(m.device.keys.empty());
     EXPECT_EQ(m.prompt(), "");

@@ -147,21 +147,22 @@ TEST(ConsoleScreen, OutOfRangePositionsAreClamped) {
 
 TEST(ConsoleKeys, PollKeyAndHeldScanCode) {
   TestEditor t;
-  EXPECT_EQ(pollKey(t.con()), "");
+  EXPECT_EQ(pollKey(t.con()), std::nullopt);
   t.key(keys::Up);
-  t.key(keys::ch(3));
+  t.key(keys::ctrl('C'));
   EXPECT_EQ(pollKey(t.con()), keys::Up);
-  EXPECT_EQ(pollKey(t.con()), "\x03");
+  EXPECT_EQ(pollKey(t.con()), Key::ordinary(3));
   t.key(keys::Down);
-  t.key("x");
+  t.key('x');
   EXPECT_EQ(waitKey(t.con()), std::string(1, '\0'));
   EXPECT_EQ(waitKey(t.con()), std::string(1, 80));
-  EXPECT_EQ(pollKey(t.con()), "x");
+  EXPECT_EQ(pollKey(t.con()), Key('x'));
+  EXPECT_EQ(pollKey(t.con()), std::nullopt);
 }
 
 struct LineCase {
   const char* name;
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
   std::string result;
   int beeps = 0;
 };
@@ -180,28 +181,28 @@ TEST_P(ReadLineEditing, GivesTheEditedLine) {
 using namespace keys;
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadLineEditing,
-    ::testing::Values(LineCase{"Empty", {}, ""}, LineCase{"Typed", {"a", "b", "c"}, "abc"},
-                      LineCase{"ReplaceByDefault", {"a", "b", "c", Home, "X"}, "Xbc"},
-                      LineCase{"InsertMode", {"a", "b", "c", Home, Ins, "X", "Y"}, "XYabc"},
-                      LineCase{"MovingEndsInsert", {"a", "b", Home, Ins, Right, "X"}, "aX"},
-                      LineCase{"Backspace", {"a", "b", "c", Backspace}, "ab"},
-                      LineCase{"BackspaceInside", {"a", "b", "c", Left, Backspace}, "ac"},
-                      LineCase{"Del", {"a", "b", "c", Home, Del}, "bc"},
-                      LineCase{"RightAtEndAddsBlank", {"a", Right, "b"}, "a b"},
+    ::testing::Values(LineCase{"Empty", {}, ""}, LineCase{"Typed", {'a', 'b', 'c'}, "abc"},
+                      LineCase{"ReplaceByDefault", {'a', 'b', 'c', Home, 'X'}, "Xbc"},
+                      LineCase{"InsertMode", {'a', 'b', 'c', Home, Ins, 'X', 'Y'}, "XYabc"},
+                      LineCase{"MovingEndsInsert", {'a', 'b', Home, Ins, Right, 'X'}, "aX"},
+                      LineCase{"Backspace", {'a', 'b', 'c', Backspace}, "ab"},
+                      LineCase{"BackspaceInside", {'a', 'b', 'c', Left, Backspace}, "ac"},
+                      LineCase{"Del", {'a', 'b', 'c', Home, Del}, "bc"},
+                      LineCase{"RightAtEndAddsBlank", {'a', Right, 'b'}, "a b"},
                       LineCase{"WordLeftRight",
-                               {"o", "n", "e", " ", "t", "w", "o", CtrlLeft, "T", CtrlLeft,
-                                CtrlRight, "W"},
+                               {'o', 'n', 'e', ' ', 't', 'w', 'o', CtrlLeft, 'T', CtrlLeft,
+                                CtrlRight, 'W'},
                                "one TwoW"},
-                      LineCase{"CtrlEndCuts", {"a", "b", "c", "d", Left, Left, CtrlEnd}, "ab"},
-                      LineCase{"TabToMultipleOfEight", {"a", "b", Tab, "c"}, "ab      c"},
-                      LineCase{"EscEmpties", {"a", "b", Esc, "c"}, "c"},
-                      LineCase{"EndAfterHome", {"a", "b", Home, End, "c"}, "abc"},
-                      LineCase{"ControlCodesIgnored", {ch(1), "a", ch(127)}, "a"}),
+                      LineCase{"CtrlEndCuts", {'a', 'b', 'c', 'd', Left, Left, CtrlEnd}, "ab"},
+                      LineCase{"TabToMultipleOfEight", {'a', 'b', Tab, 'c'}, "ab      c"},
+                      LineCase{"EscEmpties", {'a', 'b', Esc, 'c'}, "c"},
+                      LineCase{"EndAfterHome", {'a', 'b', Home, End, 'c'}, "abc"},
+                      LineCase{"ControlCodesIgnored", {ctrl('A'), 'a', Key::ordinary(127)}, "a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadLine, RefusesPast255WithABeep) {
   TestEditor t;
-  for (int i = 0; i < 260; ++i) t.key("x");
+  for (int i = 0; i < 260; ++i) t.key('x');
   t.key(Enter);
   setCursor(t.con(), 5, 1);
   std::string line = readLine(t.con(), "", true);
@@ -209,17 +210,37 @@ TEST(ReadLine, RefusesPast255WithABeep) {
   EXPECT_EQ(t.device.beeps, 5);
 }
 
+// A paste is text: its line breaks are blanks, it never ends the line, and all it cannot
+// put in (past 255, a double quote in map text) costs one beep; typed keys after it beep again.
+TEST(ReadLine, PastedTextNeverEndsTheLine) {
+  TestEditor t;
+  for (char c : std::string("ab\rc\"d")) t.key(Key::pasted(static_cast<unsigned char>(c)));
+  t.key('"');
+  t.key(Enter);
+  setCursor(t.con(), 24, 2);
+  EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab cd");
+  EXPECT_EQ(t.device.beeps, 2);
+
+  TestEditor full;
+  for (int i = 0; i < 300; ++i) full.key(Key::pasted('x'));
+  full.key('y');
+  full.key(Enter);
+  setCursor(full.con(), 5, 1);
+  EXPECT_EQ(readLine(full.con(), "", true), std::string(255, 'x'));
+  EXPECT_EQ(full.device.beeps, 2);
+}
+
 TEST(ReadLine, MapTextRefusesTheDoubleQuote) {
-  TestEditor t({"a", "\"", "b", Enter});
+  TestEditor t({'a', '"', 'b', Enter});
   setCursor(t.con(), 24, 2);
   EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab");
   EXPECT_EQ(t.device.beeps, 1);
-  TestEditor plain({"a", "\"", Enter});
+  TestEditor plain({'a', '"', Enter});
   EXPECT_EQ(readLine(plain.con(), "", true), "a\"");
 }
 
 TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
-  TestEditor t({"h", "i", Enter});
+  TestEditor t({'h', 'i', Enter});
   setCursor(t.con(), 23, 2);
   setColour(t.con(), 14);
   EXPECT_EQ(readLine(t.con(), "Name:", true), "hi");
@@ -228,7 +249,7 @@ TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
   EXPECT_EQ(cursorRow(t.con()), 23);
   EXPECT_EQ(cursorColumn(t.con()), 9);
 
-  TestEditor moved({"a", "b", "c", Backspace, Backspace, Enter});
+  TestEditor moved({'a', 'b', 'c', Backspace, Backspace, Enter});
   setCursor(moved.con(), 10, 1);
   EXPECT_EQ(readLine(moved.con(), "", false), "a");
   EXPECT_EQ(moved.row(10, 1, 3), "a  ");  // the removed characters are blanked
@@ -246,9 +267,9 @@ TEST(ReadLine, EnterAtOnceLeavesTheCursor) {
 
 TEST(ReadLine, LongLineOnRow24ScrollsAndKeepsEditing) {
   TestEditor t;
-  for (int i = 0; i < 100; ++i) t.key(std::string(1, static_cast<char>('a' + i % 26)));
+  for (int i = 0; i < 100; ++i) t.key(static_cast<char>('a' + i % 26));
   t.key(Home);
-  t.key("Z");
+  t.key('Z');
   t.key(Enter);
   setCursor(t.con(), 24, 2);
   std::string line = readLine(t.con(), "", true);
@@ -277,7 +298,7 @@ TEST(ReadLine, LineOnRow25KeepsItsStartThere) {
   labelRows(t);
   t.type(alphabet(100));
   t.key(Home);
-  t.key("Z");
+  t.key('Z');
   t.key(Enter);
   setCursor(t.con(), 25, 2);
   std::string line = readLine(t.con(), "", true);
@@ -335,7 +356,7 @@ TEST(ReadLine, StartingInThePendingWrap) {
   EXPECT_EQ(cursorRow(stay.con()), 25);
 
   // Typed text starts on the next row, here row 24 after one scroll.
-  TestEditor typed({"a", "b", Enter});
+  TestEditor typed({'a', 'b', Enter});
   labelRows(typed);
   setCursor(typed.con(), 24, 80);
   writeText(typed.con(), "x");

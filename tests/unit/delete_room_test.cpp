@@ -42,7 +42,7 @@ bool sameMap(const RoomTable& a, const RoomTable& b) {
 TEST(DeleteRoom, EndsWithoutDeleting) {
   struct Case {
     const char* name;
-    std::initializer_list<std::string> keys;
+    std::initializer_list<testing::ScriptPart> keys;
     const char* lastMessage;  // row 24 at the last wait, "" when the last wait was not a message
   };
   const Case cases[] = {
@@ -154,7 +154,7 @@ TEST(DeleteRoom, ChoosingTheNextCurrentRoom) {
   struct Case {
     const char* name;
     std::initializer_list<int> empty;  // rooms without a description besides the deleted one
-    std::initializer_list<std::string> keys;
+    std::initializer_list<testing::ScriptPart> keys;
     std::vector<testing::Seen> seen;
     int newCurrent;
   };
@@ -231,12 +231,9 @@ TEST(DeleteRoom, ChoosingTheNextCurrentRoom) {
     t.link(5, 1, 5);  // a path to itself goes with the room
     t.link(6, 2, 5);
     t.ed.state.currentRoom = 5;
-    std::initializer_list<std::string> keys = c.keys;
-    std::vector<std::string> all = {"C", "y"};
-    all.insert(all.end(), keys.begin(), keys.end());
-    t.dev.keys = testing::script({});
-    for (const std::string& part : all) {
-      for (const std::string& k : testing::script({part})) t.dev.keys.push_back(k);
+    t.dev.keys = testing::script({"C", "y"});
+    for (const testing::ScriptPart& part : c.keys) {
+      t.dev.keys.insert(t.dev.keys.end(), part.keys.begin(), part.keys.end());
     }
     try {
       DeleteRoom(t.ed);

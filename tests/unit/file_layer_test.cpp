@@ -91,7 +91,7 @@ TEST_F(FileLayer, OpenFailuresGiveTheirNumbers) {
     EXPECT_FALSE(openFile(trap, f, dir + "/" + c.name, c.mode)) << c.name;
     EXPECT_TRUE(trap.errorFlag);
     EXPECT_EQ(trap.errorNumber, c.number) << c.name;
-    EXPECT_EQ(f.fd, -1);
+    EXPECT_EQ(f.fd.get(), -1);
   }
 }
 

@@ -68,7 +68,7 @@ const char* const NoMore = "No more matching area(s) found. Press any key.";
 TEST(SearchDescriptions, Dialogues) {
   struct Case {
     const char* name;
-    std::initializer_list<std::string> keys;
+    std::initializer_list<testing::ScriptPart> keys;
     std::vector<testing::Seen> seen;  // rows 23 and 24 at every wait after the search text
     int currentAfter;
   };
@@ -118,7 +118,7 @@ TEST(SearchDescriptions, Dialogues) {
     EXPECT_EQ(t.dev.seen[0].cursorColumn, 28) << c.name;  // after the prompt's blank
     // The first wait is the search text; one more per key typed into it.
     std::vector<testing::Seen> afterText(
-        t.dev.seen.begin() + static_cast<long>(c.keys.begin()->size()), t.dev.seen.end());
+        t.dev.seen.begin() + static_cast<long>(c.keys.begin()->keys.size()), t.dev.seen.end());
     ASSERT_EQ(afterText.size(), c.seen.size()) << c.name;
     for (std::size_t i = 0; i < c.seen.size(); ++i) {
       EXPECT_EQ(afterText[i].prompt, c.seen[i].prompt) << c.name << " wait " << i;

@@ -68,7 +68,7 @@ struct Map {
 
 struct Script {
   const char* name;
-  std::initializer_list<std::string> keys;
+  std::initializer_list<testing::ScriptPart> keys;
 };
 
 // A link a command set must name a room of the map; links that were there before may be

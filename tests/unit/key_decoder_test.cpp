@@ -9,10 +9,20 @@
 namespace tarvo {
 namespace {
 
-using Keys = std::vector<std::string>;
+using namespace keys;
+using Keys = std::vector<Key>;
 
-std::string E(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string C(int code) { return std::string(1, static_cast<char>(code)); }
+// The keys of text as it arrives in a paste; "\r" stands for a line break.
+Keys pasted(std::string_view text) {
+  Keys out;
+  for (char c : text) out.push_back(Key::pasted(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 struct Decoded {
   Keys keys;
@@ -23,7 +33,7 @@ struct Decoded {
 // Feeds `bytes` in pieces of at most `piece` bytes (0: all at once), then times out if needed.
 Decoded decode(const std::string& bytes, std::size_t piece = 0) {
   KeyDecoder d;
-  std::deque<std::string> q;
+  std::deque<Key> q;
   Decoded out;
   if (piece == 0) piece = bytes.size() + 1;
   for (std::size_t at = 0; at < bytes.size(); at += piece)
@@ -46,141 +56,141 @@ struct Case {
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       // Cursor keys, CSI and SS3.
-      {"xterm arrows", "\033[A\033[B\033[D\033[C", {E(72), E(80), E(75), E(77)}},
-      {"SS3 arrows", "\033OA\033OB\033OD\033OC", {E(72), E(80), E(75), E(77)}},
-      {"Home End letters", "\033[H\033[F\033OH\033OF", {E(71), E(79), E(71), E(79)}},
-      {"Home End tilde", "\033[1~\033[4~\033[7~\033[8~", {E(71), E(79), E(71), E(79)}},
-      {"Ins Del PgUp PgDn", "\033[2~\033[3~\033[5~\033[6~", {E(82), E(83), E(73), E(81)}},
+      {"xterm arrows", "\033[A\033[B\033[D\033[C", {Up, Down, Left, Right}},
+      {"SS3 arrows", "\033OA\033OB\033OD\033OC", {Up, Down, Left, Right}},
+      {"Home End letters", "\033[H\033[F\033OH\033OF", {Home, End, Home, End}},
+      {"Home End tilde", "\033[1~\033[4~\033[7~\033[8~", {Home, End, Home, End}},
+      {"Ins Del PgUp PgDn", "\033[2~\033[3~\033[5~\033[6~", {Ins, Del, PgUp, PgDn}},
       // Function keys.
-      {"F1-F4 SS3", "\033OP\033OQ\033OR\033OS", {E(59), E(60), E(61), E(62)}},
-      {"F1-F5 VT220",
-       "\033[11~\033[12~\033[13~\033[14~\033[15~",
-       {E(59), E(60), E(61), E(62), E(63)}},
+      {"F1-F4 SS3", "\033OP\033OQ\033OR\033OS", {F1, F2, F3, F4}},
+      {"F1-F5 VT220", "\033[11~\033[12~\033[13~\033[14~\033[15~", {F1, F2, F3, F4, F5}},
       {"F6-F12",
        "\033[17~\033[18~\033[19~\033[20~\033[21~\033[23~\033[24~",
-       {E(64), E(65), E(66), E(67), E(68), E(133), E(134)}},
-      {"Linux console F1-F5",
-       "\033[[A\033[[B\033[[C\033[[D\033[[E",
-       {E(59), E(60), E(61), E(62), E(63)}},
-      {"F1-F4 CSI letter", "\033[P\033[Q\033[R\033[S", {E(59), E(60), E(61), E(62)}},
+       {F6, F7, F8, F9, F10, F11, F12}},
+      {"Linux console F1-F5", "\033[[A\033[[B\033[[C\033[[D\033[[E", {F1, F2, F3, F4, F5}},
+      {"F1-F4 CSI letter", "\033[P\033[Q\033[R\033[S", {F1, F2, F3, F4}},
       {"modified F keys",
        "\033[1;2P\033[1;5R\033[15;3~\033[24;2~\033[11^",
-       {E(84), E(96), E(108), E(136), E(94)}},
+       {shiftFn(1), ctrlFn(3), altFn(5), shiftFn(12), ctrlFn(1)}},
       // Ctrl and other modifiers on cursor keys.
       {"Ctrl cursor xterm",
        "\033[1;5D\033[1;5C\033[1;5F\033[1;5H\033[5;5~\033[6;5~",
-       {E(115), E(116), E(117), E(119), E(132), E(118)}},
+       {CtrlLeft, CtrlRight, CtrlEnd, CtrlHome, CtrlPgUp, CtrlPgDn}},
       {"Ctrl cursor rxvt",
        "\033Od\033Oc\033[8^\033[7^\033[5^\033[6^",
-       {E(115), E(116), E(117), E(119), E(132), E(118)}},
-      {"Ctrl cursor old forms", "\033[5D\033O5C\033O1;5D", {E(115), E(116), E(115)}},
-      {"Ctrl+Alt keeps Ctrl", "\033[1;7D\033[1;8C", {E(115), E(116)}},
+       {CtrlLeft, CtrlRight, CtrlEnd, CtrlHome, CtrlPgUp, CtrlPgDn}},
+      {"Ctrl cursor old forms", "\033[5D\033O5C\033O1;5D", {CtrlLeft, CtrlRight, CtrlLeft}},
+      {"Ctrl+Alt keeps Ctrl", "\033[1;7D\033[1;8C", {CtrlLeft, CtrlRight}},
       {"other modifiers give the plain key",
        "\033[1;2A\033[1;3B\033[1;5A\033[1;6B\033[3;5~\033[2;2~\033[1;2D",
-       {E(72), E(80), E(72), E(80), E(83), E(82), E(75)}},
+       {Up, Down, Up, Down, Del, Ins, Left}},
       {"rxvt Shift and Ctrl+Shift",
        "\033[a\033[b\033[c\033[d\033[7$\033[8$\033[3$\033[7@",
-       {E(72), E(80), E(77), E(75), E(71), E(79), E(83), E(119)}},
-      {"rxvt Ctrl+Up/Down give plain", "\033Oa\033Ob", {E(72), E(80)}},
-      {"sub-parameters ignored", "\033[1;5:1D", {E(115)}},
-      {"Shift+Tab", "\033[Z", {E(15)}},
-      {"keypad application mode", "\033Op\033Ox\033OM\033Ok\033Om", {"0", "8", C(13), "+", "-"}},
+       {Up, Down, Right, Left, Home, End, Del, CtrlHome}},
+      {"rxvt Ctrl+Up/Down give plain", "\033Oa\033Ob", {Up, Down}},
+      {"sub-parameters ignored", "\033[1;5:1D", {CtrlLeft}},
+      {"Shift+Tab", "\033[Z", {ShiftTab}},
+      {"keypad application mode", "\033Op\033Ox\033OM\033Ok\033Om", {'0', '8', Enter, '+', '-'}},
+      {"the rest of the keypad",
+       "\033Oq\033Or\033Os\033Ot\033Ou\033Ov\033Ow\033Oy\033Oj\033Ol\033On\033Oo\033OX\033OI",
+       {'1', '2', '3', '4', '5', '6', '7', '9', '*', ',', '.', '/', '=', Tab}},
       // Alt as an Esc prefix.
       {"Alt letters lower",
        "\033q\033w\033e\033r\033t\033y\033u\033i\033o\033p",
-       {E(16), E(17), E(18), E(19), E(20), E(21), E(22), E(23), E(24), E(25)}},
+       {alt('Q'), alt('W'), alt('E'), alt('R'), alt('T'), alt('Y'), alt('U'), alt('I'), alt('O'),
+        alt('P')}},
       {"Alt letters middle row",
        "\033"
        "a\033s\033"
        "d\033"
        "f\033g\033h\033j\033k\033l",
-       {E(30), E(31), E(32), E(33), E(34), E(35), E(36), E(37), E(38)}},
+       {alt('A'), alt('S'), alt('D'), alt('F'), alt('G'), alt('H'), alt('J'), alt('K'), alt('L')}},
       {"Alt letters bottom row",
        "\033z\033x\033"
        "c\033v\033"
        "b\033n\033m",
-       {E(44), E(45), E(46), E(47), E(48), E(49), E(50)}},
+       {alt('Z'), alt('X'), alt('C'), alt('V'), alt('B'), alt('N'), alt('M')}},
       {"Alt capital letters",
        "\033N\033S\033W\033"
        "E\033U\033"
        "D\033Q\033X\033M",
-       {E(49), E(31), E(17), E(18), E(22), E(32), E(16), E(45), E(50)}},
-      {"Alt O and P followed by text", "\033O\x7f\033Px", {E(24), C(8), E(25), "x"}},
+       {AltN, AltS, AltW, AltE, AltU, AltD, alt('Q'), alt('X'), alt('M')}},
+      {"Alt O and P followed by text", "\033O\x7f\033Px", {alt('O'), Backspace, alt('P'), 'x'}},
       {"Alt digits",
        "\033"
        "1\033"
        "5\033"
        "9\033"
        "0",
-       {E(120), E(124), E(128), E(129)}},
-      {"Esc Esc letter", "\033\033n", {C(27), E(49)}},
-      {"Esc then Enter", "\033\r", {C(27), C(13)}},
-      {"Esc then punctuation", "\033.\033=", {C(27), ".", C(27), "="}},
-      {"Esc Esc arrow (rxvt Alt+Up)", "\033\033[A", {C(27), E(72)}},
-      {"high bytes are not Alt", "\xe1n", {"n"}, 1},
+       {alt('1'), alt('5'), alt('9'), alt('0')}},
+      {"Esc Esc letter", "\033\033n", {Esc, alt('N')}},
+      {"Esc then Enter", "\033\r", {Esc, Enter}},
+      {"Esc then punctuation", "\033.\033=", {Esc, '.', Esc, '='}},
+      {"Esc Esc arrow (rxvt Alt+Up)", "\033\033[A", {Esc, Up}},
+      {"high bytes are not Alt", "\xe1n", {'n'}, 1},
       // Control keys.
-      {"Backspace both forms", "\x7f\x08", {C(8), C(8)}},
-      {"Enter CR and LF", "\r\n\r", {C(13), C(13), C(13)}},
-      {"Tab", "\t", {C(9)}},
+      {"Backspace both forms", "\x7f\x08", {Backspace, Backspace}},
+      {"Enter CR and LF", "\r\n\r", {Enter, Enter, Enter}},
+      {"Tab", "\t", {Tab}},
       {"Ctrl letters",
        "\x01\x03\x11\x13\x1a\x1c\x18",
-       {C(1), C(3), C(17), C(19), C(26), C(28), C(24)}},
-      {"Ctrl+Space dropped", std::string("a\0b", 3), {"a", "b"}},
-      {"printable ASCII", " ~aZ09\"", {" ", "~", "a", "Z", "0", "9", "\""}},
+       {ctrl('A'), ctrl('C'), ctrl('Q'), ctrl('S'), ctrl('Z'), Key::ordinary(28), ctrl('X')}},
+      {"Ctrl+Space dropped", std::string("a\0b", 3), {'a', 'b'}},
+      {"printable ASCII", " ~aZ09\"", {' ', '~', 'a', 'Z', '0', '9', '"'}},
       // UTF-8.
-      {"e acute", "\xc3\xa9", {C(130)}},
-      {"box drawing and beta", "\xe2\x95\x94\xc3\x9f", {C(201), C(225)}},
+      {"e acute", "\xc3\xa9", {Key::ordinary(130)}},
+      {"box drawing and beta", "\xe2\x95\x94\xc3\x9f", {Key::ordinary(201), Key::ordinary(225)}},
       {"no code page 437 form",
        "a\xe2\x82\xac"
        "b",
-       {"a", "b"},
+       {'a', 'b'},
        1},
       {"four-byte char has no form", "\xf0\x9f\x98\x80", {}, 1},
       {"control pictures are not control keys", "\xe2\x99\xaa\xe2\x8c\x82", {}, 2},
       {"stray continuation",
        "\x80"
        "a",
-       {"a"},
+       {'a'},
        1},
       {"invalid lead bytes", "\xc0\xaf\xff", {}, 3},
       {"broken char then key",
        "\xc3"
        "a\xe2\x95\033[A",
-       {"a", E(72)},
+       {'a', Up},
        2},
       {"overlong and surrogate", "\xe0\x80\xaf\xed\xa0\x80", {}, 2},
       // Bracketed paste.
-      {"paste text", "\033[200~hi there\033[201~", {"h", "i", " ", "t", "h", "e", "r", "e"}},
-      {"paste line ends",
-       "\033[200~a\r\nb\nc\rd\r\r\n\033[201~",
-       {"a", C(13), "b", C(13), "c", C(13), "d", C(13), C(13)}},
-      {"paste drops controls but Tab", "\033[200~\x01\t\x7f\x08x\033[201~", {C(9), "x"}},
-      {"paste maps UTF-8", "\033[200~\xc3\xa9\xe2\x82\xac\033[201~", {C(130)}, 1},
-      {"paste drops Esc bytes",
-       "\033[200~\033[31mA\033[20x\033[200~\033[201~",
-       {"[", "3", "1", "m", "A", "[", "2", "0", "x", "[", "2", "0", "0", "~"}},
-      {"paste arrow is text", "\033[200~\033[A\033[201~\033[A", {"[", "A", E(72)}},
-      {"keys after paste", "\033[200~x\033[201~\r\033n", {"x", C(13), E(49)}},
+      {"paste text", "\033[200~hi there\033[201~", pasted("hi there")},
+      {"paste line ends", "\033[200~a\r\nb\nc\rd\r\r\n\033[201~", pasted("a\rb\rc\rd\r\r")},
+      {"paste drops controls but Tab", "\033[200~\x01\t\x7f\x08x\033[201~", pasted("\tx")},
+      {"paste maps UTF-8", "\033[200~\xc3\xa9\xe2\x82\xac\033[201~", {Key::pasted(130)}, 1},
+      {"paste drops Esc bytes", "\033[200~\033[31mA\033[20x\033[200~\033[201~",
+       pasted("[31mA[20x[200~")},
+      {"paste arrow is text", "\033[200~\033[A\033[201~\033[A", pasted("[A") + Keys{Up}},
+      {"keys after paste", "\033[200~x\033[201~\r\033n", pasted("x") + Keys{Enter, alt('N')}},
       // Swallowed whole.
-      {"focus events", "\033[I\033[Oz", {"z"}},
-      {"cursor position report", "\033[12;40R\033[1;1Ry", {"y"}},
-      {"SGR mouse", "\033[<0;12;5M\033[<0;12;5mq", {"q"}},
-      {"urxvt mouse", "\033[32;12;5Mq", {"q"}},
-      {"X10 mouse", "\033[M !!\033[M\xff\033\033q", {"q"}},
-      {"device attributes", "\033[?62;22c\033[>0;95;0cq", {"q"}},
-      {"mode report", "\033[?2026;2$yq", {"q"}},
-      {"unknown CSI and SS3", "\033[99~\033[5z\033O5Zq", {"q"}},
-      {"OSC with BEL", "\033]11;rgb:0000/0000/0000\aq", {"q"}},
-      {"OSC with ST", "\033]10;rgb:ffff/ffff/ffff\033\\q", {"q"}},
-      {"DCS reply", "\033P1+r544e=78746572\033\\q", {"q"}},
-      {"APC reply", "\033_Gi=1;OK\033\\q", {"q"}},
-      {"string cut by Esc", "\033]11;rgb\033[Aq", {E(72), "q"}},
-      {"CSI cut by a control key", "\033[1;\rq", {C(13), "q"}},
-      {"CSI cut by Esc", "\033[1;5\033[B", {E(80)}},
-      {"long CSI swallowed", "\033[" + std::string(500, '1') + "Aq", {"q"}},
-      {"long SS3 swallowed", "\033O" + std::string(100, ';') + "Pq", {"q"}},
-      {"modifyOtherKeys", "\033[27;5;105~\033[27;3;110~\033[27;2;33~", {C(9), E(49), "!"}},
-      {"CSI u", "\033[97;5u\033[110;3u\033[233u\033[57399u", {C(1), E(49), C(130)}},
+      {"focus events", "\033[I\033[Oz", {'z'}},
+      {"cursor position report", "\033[12;40R\033[1;1Ry", {'y'}},
+      {"SGR mouse", "\033[<0;12;5M\033[<0;12;5mq", {'q'}},
+      {"urxvt mouse", "\033[32;12;5Mq", {'q'}},
+      {"X10 mouse", "\033[M !!\033[M\xff\033\033q", {'q'}},
+      {"device attributes", "\033[?62;22c\033[>0;95;0cq", {'q'}},
+      {"mode report", "\033[?2026;2$yq", {'q'}},
+      {"unknown CSI and SS3", "\033[99~\033[5z\033O5Zq", {'q'}},
+      {"keypad with parameters", "\033O2p\033O;5Mq", {'q'}},
+      {"OSC with BEL", "\033]11;rgb:0000/0000/0000\aq", {'q'}},
+      {"OSC with ST", "\033]10;rgb:ffff/ffff/ffff\033\\q", {'q'}},
+      {"DCS reply", "\033P1+r544e=78746572\033\\q", {'q'}},
+      {"APC reply", "\033_Gi=1;OK\033\\q", {'q'}},
+      {"string cut by Esc", "\033]11;rgb\033[Aq", {Up, 'q'}},
+      {"CSI cut by a control key", "\033[1;\rq", {Enter, 'q'}},
+      {"CSI cut by Esc", "\033[1;5\033[B", {Down}},
+      {"long CSI swallowed", "\033[" + std::string(500, '1') + "Aq", {'q'}},
+      {"long SS3 swallowed", "\033O" + std::string(100, ';') + "Pq", {'q'}},
+      {"modifyOtherKeys", "\033[27;5;105~\033[27;3;110~\033[27;2;33~", {Tab, alt('N'), '!'}},
+      {"CSI u",
+       "\033[97;5u\033[110;3u\033[233u\033[57399u",
+       {ctrl('A'), alt('N'), Key::ordinary(130)}},
   };
   return table;
 }
@@ -235,25 +245,25 @@ TEST(KeyDecoder, AllCasesInOneStream) {
 
 TEST(KeyDecoder, LoneEscWaitsForTimeout) {
   KeyDecoder d;
-  std::deque<std::string> q;
+  std::deque<Key> q;
   d.feed("\033", 1, q);
   EXPECT_TRUE(q.empty());
   EXPECT_TRUE(d.pending());
   d.timeout(q);
   EXPECT_FALSE(d.pending());
-  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{C(27)});
+  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{Esc});
   // After the timeout a letter is a letter again.
   d.feed("n", 1, q);
-  EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{C(27), "n"}));
+  EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{Esc, 'n'}));
 }
 
 TEST(KeyDecoder, EscLetterNeedsNoTimeout) {
   KeyDecoder d;
-  std::deque<std::string> q;
+  std::deque<Key> q;
   d.feed("\033", 1, q);
   d.feed("s", 1, q);
   EXPECT_FALSE(d.pending());
-  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{E(31)});
+  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{alt('S')});
 }
 
 TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
@@ -262,9 +272,9 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
     Keys keys;
   };
   const std::vector<T> table = {
-      {"\033\033", {C(27), C(27)}},
-      {"\033O", {E(24)}},  // Alt+O
-      {"\033P", {E(25)}},  // Alt+P
+      {"\033\033", {Esc, Esc}},
+      {"\033O", {alt('O')}},  // Alt+O
+      {"\033P", {alt('P')}},  // Alt+P
       {"\033[", {}},
       {"\033[1;5", {}},
       {"\033[[", {}},
@@ -280,12 +290,12 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
     EXPECT_EQ(d.keys, t.keys);
     // Decoding starts afresh after the timeout.
     KeyDecoder k;
-    std::deque<std::string> q;
+    std::deque<Key> q;
     k.feed(t.bytes.data(), t.bytes.size(), q);
     k.timeout(q);
     q.clear();
     k.feed("\033[Ax", 4, q);
-    EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{E(72), "x"}));
+    EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{Up, 'x'}));
   }
 }
 
@@ -293,7 +303,7 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
 // still pasted text, never commands.
 TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
   KeyDecoder d;
-  std::deque<std::string> q;
+  std::deque<Key> q;
   for (std::string piece : {"\033[200~ab", "\033", "[20", "1~x\033[A"}) {
     d.feed(piece.data(), piece.size(), q);
     if (piece != "1~x\033[A") {
@@ -301,24 +311,24 @@ TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
     }
     d.timeout(q);
   }
-  EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{"a", "b", "x", E(72)}));
+  EXPECT_EQ(Keys(q.begin(), q.end()), (pasted("ab") + Keys{'x', Up}));
 }
 
 TEST(KeyDecoder, LargePasteStreamsThrough) {
   KeyDecoder d;
-  std::deque<std::string> q;
+  std::deque<Key> q;
   d.feed("\033[200~", 6, q);
   std::string chunk(4096, 'x');
   chunk[100] = '\n';
   for (int i = 0; i < 256; ++i) {
     d.feed(chunk.data(), chunk.size(), q);
     ASSERT_EQ(q.size(), chunk.size());  // every byte is a key at once, nothing held back
-    EXPECT_EQ(q[100], C(13));
+    EXPECT_EQ(q[100], Key::pasted(13));
     q.clear();
   }
   d.feed("\033[201~\033[B", 9, q);
   EXPECT_FALSE(d.pending());
-  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{E(80)});
+  EXPECT_EQ(Keys(q.begin(), q.end()), Keys{Down});
 }
 
 TEST(KeyDecoder, RandomBytesDecodeAlikeInAnySplit) {
@@ -334,11 +344,9 @@ TEST(KeyDecoder, RandomBytesDecodeAlikeInAnySplit) {
         b = static_cast<char>(rng() % 256);
     }
     Decoded whole = decode(bytes);
-    for (const std::string& k : whole.keys) {
-      ASSERT_TRUE(k.size() == 1 || (k.size() == 2 && k[0] == '\0'));
-      if (k.size() == 1) {
-        ASSERT_NE(k[0], '\0');
-      }
+    for (Key k : whole.keys) {
+      ASSERT_NE(k, Key::ordinary(0));
+      ASSERT_NE(k, Key::extended(0));
     }
     std::size_t piece = 1 + rng() % 9;
     Decoded split = decode(bytes, piece);

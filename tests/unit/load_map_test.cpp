@@ -18,7 +18,7 @@ using testing::operator+;
 class LoadMap : public InFixtureFolder {
  protected:
   // An editor holding an old map whose every room is filled, as after editing.
-  void start(std::vector<std::string> keys) {
+  void start(std::vector<Key> keys) {
     dev = std::make_unique<RowRecorder>(std::move(keys));
     ed.console.device = dev.get();
     ed.state.mapName = "OLD.MAP";
@@ -52,17 +52,17 @@ const std::string SizePrompt = "Enter Number of Rooms (default=30, will grow as 
 TEST_F(LoadMap, CreateNewDialogEndsUnlessYes) {
   struct Case {
     std::string label;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
   } cases[] = {
-      {"n", {"n"}},
+      {"n", {'n'}},
       {"Enter", {keys::Enter}},
       {"Esc", {keys::Esc}},
       {"arrow", {keys::Up}},
-      {"empty title", std::vector<std::string>{"y"} + typed("")},
-      {"size 301", std::vector<std::string>{"Y"} + typed("Inn") + typed("301")},
-      {"size -1", std::vector<std::string>{"y"} + typed("Inn") + typed("-1")},
-      {"size -0.5 rounds down", std::vector<std::string>{"y"} + typed("Inn") + typed("-0.5")},
-      {"size 99999", std::vector<std::string>{"y"} + typed("Inn") + typed("99999")},
+      {"empty title", std::vector<Key>{'y'} + typed("")},
+      {"size 301", std::vector<Key>{'Y'} + typed("Inn") + typed("301")},
+      {"size -1", std::vector<Key>{'y'} + typed("Inn") + typed("-1")},
+      {"size -0.5 rounds down", std::vector<Key>{'y'} + typed("Inn") + typed("-0.5")},
+      {"size 99999", std::vector<Key>{'y'} + typed("Inn") + typed("99999")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -86,7 +86,7 @@ TEST_F(LoadMap, CreateNewDialogMakesAnEmptyMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE("size '" + c.size + "'");
     ed = Editor{};
-    start(std::vector<std::string>{"y"} + typed("Inn") + typed(c.size));
+    start(std::vector<Key>{'y'} + typed("Inn") + typed(c.size));
     ASSERT_FALSE(endsProgram("NEW.MAP"));
     EXPECT_EQ(ed.state.roomCount, c.count);
     EXPECT_EQ(ed.state.mapTitle, "Inn");
@@ -108,7 +108,7 @@ TEST_F(LoadMap, CreateNewDialogMakesAnEmptyMap) {
 }
 
 TEST_F(LoadMap, TitleRefusesTheDoubleQuote) {
-  start(std::vector<std::string>{"y", "A", "\"", "B", keys::Enter} + typed("2"));
+  start(std::vector<Key>{'y', 'A', '"', 'B', keys::Enter} + typed("2"));
   ASSERT_FALSE(endsProgram("NEW.MAP"));
   EXPECT_EQ(ed.state.mapTitle, "AB");
   EXPECT_GE(dev->beeps, 1);
@@ -128,7 +128,7 @@ TEST_F(LoadMap, StartupReadsAnExistingFile) {
 
 TEST_F(LoadMap, StartupWithAFolderOffersANewMap) {
   ASSERT_EQ(mkdir("FOLDER.MAP", 0777), 0);
-  start({"n"});
+  start({'n'});
   EXPECT_TRUE(endsProgram("FOLDER.MAP"));
   EXPECT_EQ(rightTrimmed(dev->waits.at(0).first),
             "Unable to open FOLDER.MAP for reading. Create a new motel? (y/N)");
@@ -158,7 +158,7 @@ TEST_F(LoadMap, OpenCommandLoadsTheTypedName) {
 }
 
 TEST_F(LoadMap, OpenCommandEchoesInNormalColour) {
-  start({"T"});
+  start({'T'});
   EXPECT_THROW(loadMap(ed, "", false), ScriptEnded);  // stopped while the name is typed
   EXPECT_EQ(cellAt(ed.console, 23, 29).ch, 'T');
   EXPECT_EQ(cellAt(ed.console, 23, 29).fg, NormalColour);
@@ -180,8 +180,7 @@ TEST_F(LoadMap, OpenCommandKeepsTheMapWhenNothingLoads) {
   for (const Case& c : cases) {
     SCOPED_TRACE("typed '" + c.typed + "'");
     ed = Editor{};
-    start(typed(c.typed) +
-          (c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{"x"}));
+    start(typed(c.typed) + (c.message.empty() ? std::vector<Key>{} : std::vector<Key>{'x'}));
     ed.state.changedFlag = false;
     loadMap(ed, "", false);
     EXPECT_EQ(dev->keysLeft(), 0u);

@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "screen/console.h"
 #include "screen/device.h"
+#include "screen/key.h"
 #include "screen/scripted_device.h"
 
 namespace tarvo::testing {
@@ -20,11 +21,11 @@ namespace tarvo::testing {
 // Hands out one key per wait and keeps rows 23 and 24 as they stood at each wait.
 class RowRecorder : public Device {
  public:
-  explicit RowRecorder(std::vector<std::string> keys = {}) : keys_(keys.begin(), keys.end()) {}
+  explicit RowRecorder(std::vector<Key> keys = {}) : keys_(keys.begin(), keys.end()) {}
   void present(const Console& con) override {
     waits.push_back({rowText(con, 23, 2, 79), rowText(con, 24, 2, 79)});
   }
-  void fetchKeys(std::deque<std::string>& queue, bool wait) override {
+  void fetchKeys(std::deque<Key>& queue, bool wait) override {
     if (!wait) return;
     if (keys_.empty()) throw ScriptEnded{};
     queue.push_back(keys_.front());
@@ -37,19 +38,17 @@ class RowRecorder : public Device {
   int beeps = 0;
 
  private:
-  std::deque<std::string> keys_;
+  std::deque<Key> keys_;
 };
 
 // Keys that type text and end it with Enter.
-inline std::vector<std::string> typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.push_back(std::string(1, c));
-  keys.push_back(keys::Enter);
-  return keys;
+inline std::vector<Key> typed(const std::string& text) {
+  std::vector<Key> ks(text.begin(), text.end());
+  ks.push_back(keys::Enter);
+  return ks;
 }
 
-inline std::vector<std::string> operator+(std::vector<std::string> a,
-                                          const std::vector<std::string>& b) {
+inline std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }

@@ -14,26 +14,30 @@ using namespace keys;
 
 TEST(DirectionKeys, EveryListedKeyGivesItsDirection) {
   struct Case {
-    std::string key;
     const char* letter;
+    std::vector<Key> keys;
   } cases[] = {
-      {Up, "N"},     {"8", "N"},     {ch(5), "N"},  {ext(49), "N"}, {Down, "S"},   {"2", "S"},
-      {ch(24), "S"}, {ext(31), "S"}, {Left, "W"},   {"4", "W"},     {ch(19), "W"}, {ext(17), "W"},
-      {Right, "E"},  {"6", "E"},     {ch(4), "E"},  {ext(18), "E"}, {PgUp, "U"},   {"9", "U"},
-      {ch(18), "U"}, {ext(22), "U"}, {End, "D"},    {"1", "D"},     {PgDn, "D"},   {"3", "D"},
-      {ch(3), "D"},  {ext(32), "D"}, {ch(26), "D"}, {Home, ""},     {"7", ""},     {"5", ""},
-      {Ins, ""},     {Del, ""},      {ext(59), ""}, {"N", ""},      {"n", ""},     {"d", ""},
-      {Esc, ""},
+      {"N", {Up, '8', ctrl('E'), AltN}},
+      {"S", {Down, '2', ctrl('X'), AltS}},
+      {"W", {Left, '4', ctrl('S'), AltW}},
+      {"E", {Right, '6', ctrl('D'), AltE}},
+      {"U", {PgUp, '9', ctrl('R'), AltU}},
+      {"D", {End, '1', PgDn, '3', ctrl('C'), AltD, ctrl('Z')}},
+      {"", {Home, '7', '5', Ins, Del, F1, 'N', 'n', 'd', Esc}},
+      // A scan code as a character, a character as a scan code, code 0 of either kind.
+      {"", {'H', Key::extended('8'), Key::ordinary(0), Key::extended(0)}},
   };
   for (const Case& c : cases) {
-    TestEditor t({c.key});
-    readDirectionKey(*t);
-    EXPECT_EQ(t->directionLetter, c.letter) << int(c.key[0]) << " " << int(c.key.back());
-    EXPECT_EQ(t->commandKey, c.key.size() == 1 ? c.key : "");
+    for (Key key : c.keys) {
+      TestEditor t({key});
+      readDirectionKey(*t);
+      EXPECT_EQ(t->directionLetter, c.letter) << key;
+      EXPECT_EQ(t->commandKey, key.isOrdinary() ? std::string(1, char(key.code())) : "") << key;
+    }
   }
 }
 
-TestEditor twoRooms(std::vector<std::string> keys) {
+TestEditor twoRooms(std::vector<Key> keys) {
   TestEditor t(std::move(keys));
   t->state.roomCount = 3;
   t->state.currentRoom = 1;
@@ -45,7 +49,7 @@ TestEditor twoRooms(std::vector<std::string> keys) {
 }
 
 TEST(MainLoop, MovesOnlyThroughTheExitsString) {
-  TestEditor t = twoRooms({Down, "5", Up});
+  TestEditor t = twoRooms({Down, '5', Up});
   mainLoopPass(*t);
   mainLoopPass(*t);
   EXPECT_EQ(t->state.currentRoom, 1);
@@ -56,7 +60,7 @@ TEST(MainLoop, MovesOnlyThroughTheExitsString) {
 }
 
 TEST(MainLoop, EndOfPassClearsThePromptRows) {
-  TestEditor t = twoRooms({"7"});
+  TestEditor t = twoRooms({'7'});
   setCursor(t.con(), 23, 2);
   writeText(t.con(), "left over");
   setCursor(t.con(), 24, 2);
@@ -88,7 +92,7 @@ namespace tarvo {
 namespace {
 
 // Whether the key starts a command: a command asks for more keys, so the script runs out.
-bool startsCommand(const std::string& key, int currentRoom) {
+bool startsCommand(Key key, int currentRoom) {
   TestEditor t = twoRooms({key});
   t->state.currentRoom = static_cast<std::int16_t>(currentRoom);
   t->state.mapName = "TWO.MAP";
@@ -101,18 +105,18 @@ bool startsCommand(const std::string& key, int currentRoom) {
 }
 
 TEST(MainLoop, CommandsNeedingARoomAreIgnoredWithoutOne) {
-  for (const char* key : {"G", "L", "C", "R", "D", "E", "g", "e"}) {
+  for (char key : {'G', 'L', 'C', 'R', 'D', 'E', 'g', 'e'}) {
     EXPECT_FALSE(startsCommand(key, 0)) << key;
     EXPECT_TRUE(startsCommand(key, 1)) << key;
   }
-  for (const std::string& key : std::vector<std::string>{"N", "Q", "A", "S", "O", "T", "n", Esc}) {
+  for (Key key : std::vector<Key>{'N', 'Q', 'A', 'S', 'O', 'T', 'n', Esc}) {
     EXPECT_TRUE(startsCommand(key, 0)) << key;
   }
-  for (const char* key : {"8", "X", "7", " "}) EXPECT_FALSE(startsCommand(key, 1)) << key;
+  for (char key : {'8', 'X', '7', ' '}) EXPECT_FALSE(startsCommand(key, 1)) << key;
 }
 
 TEST(MainLoop, NewMapHandsOverToEditDescriptionInTheSamePass) {
-  TestEditor t = twoRooms({"n", "y", "5", Enter, "T", "i", Enter});
+  TestEditor t = twoRooms({'n', 'y', '5', Enter, 'T', 'i', Enter});
   t->state.mapName = "TWO.MAP";
   EXPECT_THROW(mainLoopPass(*t), ScriptEnded);
   EXPECT_EQ(t->state.roomCount, 5);
@@ -128,7 +132,7 @@ namespace tarvo {
 namespace {
 
 TEST(MainLoop, ALineThatScrolledTheScreenLeavesItWhole) {
-  TestEditor t = twoRooms({"e"});
+  TestEditor t = twoRooms({'e'});
   t->state.mapName = "TWO.MAP";
   t->state.mapTitle = "Two";
   redrawMainScreen(*t);

@@ -176,7 +176,7 @@ TEST(CommandLine, IsExaminedAsOneArgument) {
 
 TEST(StartUp, HelpScreenThenExitScreen) {
   for (const char* tail : {"", "  ", "?", "/?"}) {
-    TestEditor t({"x"});
+    TestEditor t({'x'});
     bool ended = false;
     try {
       runTarvo(*t, tail);

@@ -160,7 +160,7 @@ TEST_F(MapReader, ReadsEveryFixture) {
   for (const ReaderCase& c : ReaderCases) {
     SCOPED_TRACE(c.fixture + " after a map of " + std::to_string(c.countBefore));
     bool fails = c.messageRow == PressAny;
-    RowRecorder dev(fails ? std::vector<std::string>{"x"} : std::vector<std::string>{});
+    RowRecorder dev(fails ? std::vector<Key>{'x'} : std::vector<Key>{});
     Editor ed;
     ed.console.device = &dev;
     ed.state.mapTitle = "Old";
@@ -170,7 +170,7 @@ TEST_F(MapReader, ReadsEveryFixture) {
     TextFile file;
     ASSERT_TRUE(openFile(ed.failure, file, c.fixture, OpenMode::Read));
     readMapShowingProgress(ed, file, c.fixture);
-    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(file.fd.get(), -1);
     // A text too long for the row is cut at the frame.
     EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)),
               rightTrimmed(c.promptRow.substr(0, 78)));
@@ -204,7 +204,7 @@ TEST_F(MapReader, ReadsEveryFixture) {
 
 TEST_F(MapReader, ExitsAreRebuiltFromTheLinks) {
   Editor ed;
-  RowRecorder dev{{"x"}};
+  RowRecorder dev{{'x'}};
   ed.console.device = &dev;
   TextFile file;
   ASSERT_TRUE(openFile(ed.failure, file, "bad_links.map", OpenMode::Read));
@@ -277,7 +277,7 @@ TEST_F(MapReader, DamagedValuesAreWrittenBackUnchanged) {
   };
   for (const Case& c : cases) {
     Editor ed;
-    RowRecorder dev{{"x"}};
+    RowRecorder dev{{'x'}};
     ed.console.device = &dev;
     loadMap(ed, c.fixture, false);
     EXPECT_EQ(mapFileText(ed), c.expected) << c.fixture;
@@ -395,14 +395,14 @@ TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
   ::close(fd);
   Editor ed;
-  RowRecorder dev{{"x"}};
+  RowRecorder dev{{'x'}};
   ed.console.device = &dev;
   ed.state.roomCount = 30;
   TextFile file;
   ASSERT_TRUE(openFile(ed.failure, file, "HUGE.MAP", OpenMode::Read));
   std::string title;
   EXPECT_FALSE(readStringItem(ed.failure, file, title));
-  EXPECT_LT(lseek(file.fd, 0, SEEK_CUR), 1 << 20);
+  EXPECT_LT(lseek(file.fd.get(), 0, SEEK_CUR), 1 << 20);
   readMapShowingProgress(ed, file, "HUGE.MAP");
   finishLoad(ed);
   EXPECT_EQ(ed.state.roomCount, 0);

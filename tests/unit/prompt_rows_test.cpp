@@ -15,23 +15,35 @@ using testing::TestEditor;
 TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
   struct Case {
     const char* choices;
-    std::string key;
+    Key key;
     std::string answer;
   } cases[] = {
-      {"NY", "y", "Y"},       {"NY", "Y", "Y"}, {"NY", "x", "N"},         {"NY", keys::Enter, "N"},
-      {"NY", keys::Esc, "N"}, {"YN", "n", "N"}, {"YN", keys::Enter, "Y"}, {"YN", "q", "Y"},
-      {"", "q", "Q"},         {"", "3", "3"},   {"", keys::Enter, "\r"},
+      {"NY", 'y', "Y"},       {"NY", 'Y', "Y"}, {"NY", 'x', "N"},         {"NY", keys::Enter, "N"},
+      {"NY", keys::Esc, "N"}, {"YN", 'n', "N"}, {"YN", keys::Enter, "Y"}, {"YN", 'q', "Y"},
+      {"", 'q', "Q"},         {"", '3', "3"},   {"", keys::Enter, "\r"},
   };
   for (const Case& c : cases) {
     TestEditor t({c.key});
-    EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << int(c.key[0]);
+    EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << c.key;
   }
 }
 
-TEST(GetAnswer, ArrowLeavesItsScanCodeHeld) {
-  TestEditor t({keys::Left});
+// The arrow is the whole answer: no scan code is left to answer the next question unseen.
+TEST(GetAnswer, AnArrowIsConsumedWhole) {
+  TestEditor t({keys::Left, 'y'});
   EXPECT_EQ(getAnswer(t.con(), "NY"), "N");
-  EXPECT_EQ(getAnswer(t.con(), ""), std::string(1, 75));  // "K", at once
+  EXPECT_EQ(getAnswer(t.con(), "NY"), "Y");
+  EXPECT_EQ(t.device.keysLeft(), 0u);
+  TestEditor u({keys::Down});
+  EXPECT_EQ(getAnswer(u.con(), ""), std::string(1, '\0'));
+  EXPECT_EQ(u.con().heldScanCode, -1);
+}
+
+// A paste is no answer: it is dropped with one beep and the key after it answers.
+TEST(GetAnswer, APasteIsDroppedWithOneBeep) {
+  TestEditor t({Key::pasted('y'), Key::pasted(13), Key::pasted('y'), 'n'});
+  EXPECT_EQ(getAnswer(t.con(), "YN"), "N");
+  EXPECT_EQ(t.device.beeps, 1);
   EXPECT_EQ(t.device.keysLeft(), 0u);
 }
 

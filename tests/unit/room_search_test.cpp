@@ -22,7 +22,7 @@ TEST(RoomSearch, LongMatchNeitherWrapsNorScrolls) {
     t->rooms.description[2] = "door " + std::string(250, 'x');
     clearScreen(t.con());
     drawMainFrame(*t);
-    if (connecting) t.key("S");
+    if (connecting) t.key('S');
     t.type("door");
     t.key(keys::Enter);
     EXPECT_THROW(connecting ? AddConnection(*t) : SearchDescriptions(*t), ScriptEnded);

@@ -56,7 +56,7 @@ class SafeWriteTest : public testing::InTempFolder {
     return true;
   }
   Editor& ed() { return run.ed; }
-  bool save(std::initializer_list<std::string> keys) {
+  bool save(std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
     EXPECT_FALSE(drive([&] { written = saveMap(ed(), SaveVariant::Save); }, keys));
     return written;
@@ -152,8 +152,8 @@ TEST_F(SafeWriteTest, AKilledSaveLeavesTheOldOrTheNewFile) {
       for (int version = last + 1;; ++version) {
         fillBigMap(*editor, version);
         editor->state.changedFlag = true;
-        device.push("\r");
-        device.push("x");
+        device.push(keys::Enter);
+        device.push('x');
         if (!saveMap(*editor, SaveVariant::Save)) _exit(3);
         if (version == last + 1 && write(saved[1], "s", 1) != 1) _exit(4);
       }

@@ -20,7 +20,7 @@ using testing::writeBytes;
 class SaveMapTest : public testing::InTempFolder {
  protected:
   Editor& ed() { return run.ed; }
-  bool save(SaveVariant variant, std::initializer_list<std::string> keys) {
+  bool save(SaveVariant variant, std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
     drive([&] { written = saveMap(ed(), variant); }, keys);
     return written;
@@ -374,9 +374,9 @@ TEST_F(SaveMapTest, QuitWithChangesAndQAtTheNamePromptEndsAtOnce) {
 
 TEST_F(SaveMapTest, SaveFirstDialog) {
   struct Case {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     bool saves;
-  } cases[] = {{{"n"}, false}, {{"\r", "q", "\r"}, false}, {{"y", "\r", "x"}, true}};
+  } cases[] = {{{'n'}, false}, {{'\r', 'q', '\r'}, false}, {{'y', '\r', 'x'}, true}};
   for (const Case& c : cases) {
     loadTiny();
     edit();

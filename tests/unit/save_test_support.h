@@ -74,7 +74,7 @@ class InTempFolder : public ::testing::Test {
   }
 
   // Runs body with these keys; true when it ended the program. Every key must be used.
-  bool drive(const std::function<void()>& body, std::initializer_list<std::string> parts) {
+  bool drive(const std::function<void()>& body, std::initializer_list<ScriptPart> parts) {
     run.dev.keys = script(parts);
     run.dev.seen.clear();
     bool ended = false;

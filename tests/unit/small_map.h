@@ -19,13 +19,12 @@ using testing::PacedDevice;
 // What rows 23 and 24 show when the program waits for the first of the step's keys.
 struct Step {
   std::string prompt, message;
-  std::vector<std::string> keys;
+  std::vector<Key> keys;
 };
 
 // The characters of the text as keys, then Enter.
-inline std::vector<std::string> typed(const std::string& text) {
-  std::vector<std::string> ks;
-  for (char c : text) ks.emplace_back(1, c);
+inline std::vector<Key> typed(const std::string& text) {
+  std::vector<Key> ks(text.begin(), text.end());
   ks.push_back(keys::Enter);
   return ks;
 }
@@ -54,11 +53,10 @@ struct SmallMap {
     }
   }
 
-  void key(const std::string& k) { device.keys.push_back(k); }
+  void key(Key k) { device.keys.push_back(k); }
   // Each character of the text as one key, then Enter.
   void line(const std::string& text) {
-    for (char c : text) key(std::string(1, c));
-    key(keys::Enter);
+    for (Key k : typed(text)) key(k);
   }
 
   // Runs the command on the keys of the steps and checks the rows seen when each step's first
@@ -68,7 +66,7 @@ struct SmallMap {
     std::vector<std::size_t> firstKey;
     for (const Step& s : steps) {
       firstKey.push_back(device.keys.size());
-      for (const std::string& k : s.keys) key(k);
+      for (Key k : s.keys) key(k);
     }
     std::size_t before = device.seen.size();
     try {

@@ -1,0 +1,84 @@
+#include "storage/posix_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarvo {
+
+int errorNumberFor(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT: return errors::FileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return errors::DiskFull;
+    case EMFILE:
+    case ENFILE: return errors::TooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS: return errors::PermissionDenied;
+    case EISDIR:
+    case ETXTBSY: return errors::PathFileAccessError;
+    case ENOTDIR:
+    case ELOOP: return errors::PathNotFound;
+    case ENAMETOOLONG: return errors::BadFileName;
+    case EEXIST: return errors::FileAlreadyExists;
+    case EBUSY:
+    case ENXIO:
+    case ENODEV: return errors::DeviceUnavailable;
+    case EBADF: return errors::BadFileNumber;
+    case EIO:
+    default: return errors::DeviceIOError;
+  }
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    closeQuietly();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool FileDescriptor::close() {
+  if (fd_ < 0) return true;
+  int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0 || errno == EINTR;
+}
+
+void FileDescriptor::closeQuietly() {
+  if (fd_ < 0) return;
+  // The failure being handled when this runs must still be readable in errno.
+  int saved = errno;
+  ::close(fd_);
+  fd_ = -1;
+  errno = saved;
+}
+
+FileDescriptor openRetrying(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return FileDescriptor(fd);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    // Nothing written and no error would never end; the device is failing.
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace tarvo
