@@ -64,8 +64,8 @@ bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
   map.failure = FailureState{};
   TextFile file;
   if (name == "-") {
-    file.fd = ::dup(STDIN_FILENO);
-    if (file.fd < 0) {
+    file.fd = FileDescriptor(::dup(STDIN_FILENO));
+    if (!file.fd) {
       error = "cannot read standard input";
       return false;
     }

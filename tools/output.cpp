@@ -43,7 +43,7 @@ bool readWholeFile(const std::string& name, std::size_t maxBytes, std::string& b
   if (name == "-") {
     fd = STDIN_FILENO;
   } else if (openFile(trap, file, name, OpenMode::Read)) {
-    fd = file.fd;
+    fd = file.fd.get();
   } else {
     error = failureText(trap.errorNumber);
     return false;

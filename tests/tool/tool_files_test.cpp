@@ -79,9 +79,9 @@ bool holdsWhatJsonRefuses(const MapModel& map) {
 
 TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
   // Maps in the form the editor writes; these must come back as the very same bytes.
-  const std::set<std::string> writtenByTarvo = {"TINY.MAP",          "MY MOTEL.MAP",
-                                                "control_codes.map", "long_desc.map",
-                                                "CASTLE.MAP",        "escapes.map"};
+  const std::set<std::string> writtenByTarvo = {
+      "TINY.MAP",   "MY MOTEL.MAP", "control_codes.map", "long_desc.map",
+      "CASTLE.MAP", "escapes.map",  "DOORS.MAP"};
   std::set<std::string> identical;
   ScratchFolder dir;
   for (const std::string& path : everyShippedMap()) {
