@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   tarvo::TerminalDevice term;
   // Unsaved edits survive a closed terminal window or a kill.
   term.onHangup = [&ed] { tarvo::writeRescueOnHangup(*ed); };
+  term.unsavedChanges = [&ed] { return ed->state.changedFlag; };
   try {
     term.start();
     ed->console.device = &term;

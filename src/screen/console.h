@@ -31,6 +31,8 @@ struct Console {
   std::deque<Key> keyQueue;
   int heldScanCode = -1;  // -1: none held
   long scrolls = 0;       // how often the text window has scrolled; line input follows it
+  // Waiting for a command, which is one key: there is no place to show where typing goes.
+  bool hideCursor = false;
   Device* device = nullptr;
 };
 

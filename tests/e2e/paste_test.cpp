@@ -85,7 +85,7 @@ TEST(Paste, PauseInsideThePasteKeepsItWhole) {
   ASSERT_TRUE(s.waitForText(24, "Quiet")) << s.dump();
   s.send(" lounge\x1b[20");
   ASSERT_TRUE(s.waitForText(24, "Quiet lounge")) << s.dump();
-  std::this_thread::sleep_for(100ms);  // longer than a lone Esc waits
+  std::this_thread::sleep_for(250ms);  // longer than a lone Esc waits (100 ms)
   s.send("1~");
   s.sendKey("Enter");
   ASSERT_TRUE(waitForIdle(s)) << s.dump();
