@@ -26,7 +26,7 @@ constexpr const char* HelpRows[] = {
     "  {A} Add a Room              {E} Edit Description        {N} Make New Map",
     "  {D} Delete a Room           {T} Change Title            {Q}, {Esc} Quit to DOS",
     "  {U} Undo the last change    {Ctrl+Y} Redo it            {M} Room list and check",
-    "  {?}, {F1} These keys",
+    "  {?}, {F1} These keys          {Ctrl+L} The screen written again",
     "#Typing a line",
     "  {Left}, {Right} one character ({Right} at the end adds a blank)",
     "  {Ctrl+Left}, {Ctrl+Right} one word        {Home}, {End} the start, the end",
@@ -78,7 +78,7 @@ void KeyHelp(Editor& ed) {
   int row = 2;
   for (const char* text : HelpRows) writeHelpRow(con, row++, text);
   showMessage(con, "Press any key to return.");
-  nextKey(con);
+  waitForAnyKey(con);
   restoreScreen(con, mainScreen);
 }
 

@@ -235,7 +235,7 @@ struct RoomListView {
       drawList();
       drawDetail();
       drawChoice();
-      const Key key = nextKey(con());
+      const Key key = nextCommandKey(con());
       if (key == keys::Esc || key == Key('q') || key == Key('Q')) return 0;
       if (key == keys::Enter) {
         if (!rooms.empty()) return rooms[static_cast<std::size_t>(selected)].room;

@@ -16,8 +16,7 @@ void report(Editor& ed, const EditStep* step, const std::string& done, const std
     drawTitleBar(ed);
   }
   showMessage(con, step ? done + step->name + ". Press any key." : nothing);
-  // The whole key, so that an arrow leaves no scan code behind for the next question.
-  nextKey(con);
+  waitForAnyKey(con);
 }
 
 }  // namespace

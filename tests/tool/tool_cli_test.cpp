@@ -60,8 +60,8 @@ TEST(ToolGolden, OutputsMatchTheGoldenFiles) {
       if (!run.err.empty()) writeBytes(err, run.err);
     }
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, fileBytes(out));
-    EXPECT_EQ(run.err, fileExists(err) ? fileBytes(err) : "");
+    EXPECT_EQ(run.out, readBytes(out));
+    EXPECT_EQ(run.err, exists(err) ? readBytes(err) : "");
   }
 }
 
@@ -187,7 +187,7 @@ TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
 
 TEST(ToolCommands, OutputGoesToTheFileGiven) {
   ScratchFolder dir;
-  const std::string expected = fileBytes(Golden + "/json_castle.out");
+  const std::string expected = readBytes(Golden + "/json_castle.out");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"json", "-o", dir / "a.json", "CASTLE.MAP"},
         {"json", "--output=" + dir / "a.json", "CASTLE.MAP"},
@@ -198,7 +198,7 @@ TEST(ToolCommands, OutputGoesToTheFileGiven) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(fileBytes(dir / "a.json"), expected);
+    EXPECT_EQ(readBytes(dir / "a.json"), expected);
   }
   ToolRun failed = runTool({{"dot", "CASTLE.MAP", "-o", dir / "no/such/folder.dot"}, Examples});
   EXPECT_EQ(failed.status, 2);

@@ -59,7 +59,7 @@ struct ReadMap {
 
 ReadMap readWithLibrary(const std::string& path) {
   ReadMap read;
-  TextFile file = memoryFile(fileBytes(path));
+  TextFile file = memoryFile(readBytes(path));
   read.result = readMapFile(*read.map, file, path);
   return read;
 }
@@ -103,22 +103,22 @@ TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
     ASSERT_EQ(read.result.failedRoom, 0);
     if (holdsWhatJsonRefuses(*read.map)) {
       EXPECT_EQ(back.status, 2);
-      EXPECT_FALSE(fileExists(dir / "back.map"));
+      EXPECT_FALSE(exists(dir / "back.map"));
       continue;
     }
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.err, "");
     // A file the editor did not write (bare LF, lines after the last room) comes back as
     // the editor would save it.
-    const std::string bytes = fileBytes(dir / "back.map");
+    const std::string bytes = readBytes(dir / "back.map");
     EXPECT_EQ(bytes, mapFileText(*read.map));
-    if (bytes == fileBytes(path)) identical.insert(baseName(path));
+    if (bytes == readBytes(path)) identical.insert(baseName(path));
   }
   EXPECT_EQ(identical, writtenByTarvo);
 }
 
 TEST(ToolJson, FromJsonToStandardOutputAndFromStandardInput) {
-  const std::string castle = fileBytes(TARVO_EXAMPLES "/CASTLE.MAP");
+  const std::string castle = readBytes(TARVO_EXAMPLES "/CASTLE.MAP");
   ScratchFolder dir;
   writeBytes(dir / "castle.json", runTool({{"json", TARVO_EXAMPLES "/CASTLE.MAP"}}).out);
   ToolRun toStdout = runTool({{"from-json", dir / "castle.json"}});
@@ -160,9 +160,9 @@ TEST(ToolJson, RefusedJsonWritesNothing) {
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "tarvo-map: in.json" + c.err + "\n");
-      EXPECT_EQ(fileExists(dir / "OUT.MAP"), existing);
+      EXPECT_EQ(exists(dir / "OUT.MAP"), existing);
       if (existing) {
-        EXPECT_EQ(fileBytes(dir / "OUT.MAP"), "\"Old\",0\r\n");
+        EXPECT_EQ(readBytes(dir / "OUT.MAP"), "\"Old\",0\r\n");
       }
     }
   }
@@ -216,7 +216,7 @@ TEST_F(ToolGraphviz, DotDrawsTangledMaps) {
   ScratchFolder dir;
   for (int i = 0; i < 30; ++i) {
     writeBytes(dir / "tangle.map", tangledMap(random, 2 + i % 25));
-    SCOPED_TRACE(fileBytes(dir / "tangle.map"));
+    SCOPED_TRACE(readBytes(dir / "tangle.map"));
     expectSvg(runTool({{"svg", dir / "tangle.map"}}));
   }
 }
@@ -226,10 +226,10 @@ TEST_F(ToolGraphviz, PicturesGoToTheFileGiven) {
   ToolRun svg = runTool({{"svg", "CASTLE.MAP", "-o", dir / "castle.svg"}, TARVO_EXAMPLES});
   EXPECT_EQ(svg.status, 0);
   EXPECT_EQ(svg.out, "");
-  EXPECT_NE(fileBytes(dir / "castle.svg").find("Gatehouse, under the"), std::string::npos);
+  EXPECT_NE(readBytes(dir / "castle.svg").find("Gatehouse, under the"), std::string::npos);
   ToolRun png = runTool({{"png", "CASTLE.MAP", "-o", dir / "castle.png"}, TARVO_EXAMPLES});
   EXPECT_EQ(png.status, 0);
-  EXPECT_EQ(fileBytes(dir / "castle.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(readBytes(dir / "castle.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST(ToolGraphvizMissing, SaysHowToInstallItAndWritesNothing) {
@@ -243,7 +243,7 @@ TEST(ToolGraphvizMissing, SaysHowToInstallItAndWritesNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "tarvo-map: Graphviz is not installed; apt-get install graphviz\n");
-    EXPECT_FALSE(fileExists(dir / "out"));
+    EXPECT_FALSE(exists(dir / "out"));
   }
 }
 

@@ -13,26 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "../unit/temp_folder.h"
+
 extern char** environ;
 
 namespace tarvo::testing {
-
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline bool fileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // A folder of its own for a test, removed with everything in it.
 class ScratchFolder {
@@ -109,8 +94,8 @@ inline ToolRun runProgram(const std::string& program, const ToolCall& call) {
   waitpid(pid, &status, 0);
   ToolRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = fileBytes(outPath);
-  run.err = fileBytes(errPath);
+  run.out = readBytes(outPath);
+  run.err = readBytes(errPath);
   return run;
 }
 

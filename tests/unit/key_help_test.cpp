@@ -5,26 +5,20 @@
 #include <algorithm>
 #include <string>
 
-#include "command_run.h"
 #include "core/main_loop.h"
 #include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
 using namespace keys;
-using testing::CommandRun;
-
-bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
-  return std::equal(&a.cells[0][0], &a.cells[0][0] + ScreenRows * ScreenColumns, &b.cells[0][0]) &&
-         a.fg == b.fg && a.bg == b.bg && a.row == b.row && a.col == b.col &&
-         a.pendingWrap == b.pendingWrap;
-}
+using testing::TestEditor;
 
 // The main screen of a small map, at rest between two passes.
-void mainScreen(CommandRun& t) {
-  t.describeRooms(3);
+void mainScreen(TestEditor& t) {
+  t.numberedRooms(3);
   t.ed.state.currentRoom = 1;
   t.ed.state.mapName = "INN.MAP";
   redrawMainScreen(t.ed);
@@ -42,26 +36,12 @@ std::pair<int, int> find(const ScreenImage& s, const std::string& text) {
   return {0, 0};
 }
 
-class HelpScreen : public Device {
- public:
-  void present(const Console& con) override {
-    if (!shown) shown = saveScreen(con);
-  }
-  void fetchKeys(std::deque<Key>& queue, bool wait) override {
-    if (wait) queue.push_back(key);
-  }
-  void beep() override {}
-  Key key = 'x';
-  std::optional<ScreenImage> shown;
-};
-
 TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
-  Editor ed;
-  HelpScreen device;
-  ed.console.device = &device;
-  KeyHelp(ed);
-  ASSERT_TRUE(device.shown);
-  const ScreenImage& s = *device.shown;
+  TestEditor t;
+  t.device.keepScreens = true;
+  t.run(KeyHelp, {"x"});
+  ASSERT_EQ(t.device.screens.size(), 1u);
+  const ScreenImage& s = t.device.screens[0];
   const char* const listed[] = {
       // directions
       "North Up arrow, 8, Ctrl+E, Alt+N", "South Down arrow, 2, Ctrl+X, Alt+S",
@@ -78,7 +58,7 @@ TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
       "Tab blanks", "Esc empty the line", "Enter done", "Up, F3 the description or the title",
       // the room list
       "Up, Down, PgUp, PgDn, Home, End or the room's number", "Enter makes it the current room",
-      "Press any key to return.", " Keys of Tarvo "};
+      "Ctrl+L The screen written again", "Press any key to return.", " Keys of Tarvo "};
   for (const char* text : listed) EXPECT_NE(find(s, text).first, 0) << text;
 
   // Keys in the prompt colour, what they do in the normal colour, headings in white.
@@ -91,25 +71,23 @@ TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
 
 TEST(KeyHelp, AnyKeyPutsTheScreenBackExactly) {
   for (Key key : {Key('x'), Esc, Enter, Up, F1, AltN}) {
-    CommandRun t;
+    TestEditor t;
     mainScreen(t);
     const ScreenImage before = saveScreen(t.ed.console);
     t.run(KeyHelp, {key});
-    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << key;
+    EXPECT_TRUE(saveScreen(t.ed.console) == before) << key;
     EXPECT_EQ(t.ed.console.heldScanCode, -1) << key;  // nothing of the key is left behind
   }
 }
 
 TEST(KeyHelp, OpensFromTheMainLoopWithQuestionMarkAndF1) {
   for (Key key : {Key('?'), F1}) {
-    CommandRun t;
+    TestEditor t;
     mainScreen(t);
     const ScreenImage before = saveScreen(t.ed.console);
     t.run(mainLoopPass, {key, Up});
-    EXPECT_TRUE(std::any_of(t.dev.seen.begin(), t.dev.seen.end(), [](const testing::Seen& s) {
-      return s.message == "Press any key to return.";
-    })) << key;
-    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << key;
+    EXPECT_TRUE(t.showed(24, "Press any key to return.")) << key;
+    EXPECT_TRUE(saveScreen(t.ed.console) == before) << key;
     EXPECT_EQ(t.ed.state.currentRoom, 1);  // the key that closed it did not move
   }
 }
@@ -117,11 +95,11 @@ TEST(KeyHelp, OpensFromTheMainLoopWithQuestionMarkAndF1) {
 // Only F1 of the function keys does something in the main loop.
 TEST(KeyHelp, OtherFunctionKeysStillDoNothing) {
   for (int n = 2; n <= 12; ++n) {
-    CommandRun t;
+    TestEditor t;
     mainScreen(t);
     const ScreenImage before = saveScreen(t.ed.console);
     t.run(mainLoopPass, {fn(n)});
-    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << "F" << n;
+    EXPECT_TRUE(saveScreen(t.ed.console) == before) << "F" << n;
   }
 }
 

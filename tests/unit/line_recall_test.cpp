@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "command_run.h"
 #include "commands/add_room.h"
 #include "commands/edit_texts.h"
 #include "commands/goto_room.h"
@@ -15,7 +14,6 @@ namespace tarvo {
 namespace {
 
 using namespace keys;
-using testing::CommandRun;
 using testing::TestEditor;
 
 TEST(LineRecall, UpAndF3BringTheTextToEdit) {
@@ -75,8 +73,8 @@ TEST(LineRecall, ATextLongerThanALineIsRefused) {
 }
 
 TEST(LineRecall, EditDescriptionStartsFromTheRoomsDescription) {
-  CommandRun t;
-  t.describeRooms(5);
+  TestEditor t;
+  t.numberedRooms(5);
   t.ed.rooms.description[3] = "Cellar, barels along the walls";
   t.ed.state.currentRoom = 3;
   t.run(EditDescription,
@@ -86,8 +84,8 @@ TEST(LineRecall, EditDescriptionStartsFromTheRoomsDescription) {
 }
 
 TEST(LineRecall, EnterAloneStillKeepsTheDescription) {
-  CommandRun t;
-  t.describeRooms(5);
+  TestEditor t;
+  t.numberedRooms(5);
   t.ed.state.currentRoom = 2;
   t.run(EditDescription, {"\r"});
   EXPECT_EQ(t.ed.rooms.description[2], "Room 2");
@@ -95,8 +93,8 @@ TEST(LineRecall, EnterAloneStillKeepsTheDescription) {
 }
 
 TEST(LineRecall, ChangeTitleStartsFromTheTitle) {
-  CommandRun t;
-  t.describeRooms(5);
+  TestEditor t;
+  t.numberedRooms(5);
   t.ed.state.mapTitle = "Castle Keep";
   t.run(ChangeTitle, {F3, " East", Enter});
   EXPECT_EQ(t.ed.state.mapTitle, "Castle Keep East");
@@ -104,8 +102,8 @@ TEST(LineRecall, ChangeTitleStartsFromTheTitle) {
 
 // A new room is empty; Up starts it from the room the user stands in.
 TEST(LineRecall, ANewRoomStartsFromTheCurrentRoom) {
-  CommandRun t;
-  t.describeRooms(5, {4});
+  TestEditor t;
+  t.numberedRooms(5, {4});
   t.ed.rooms.description[2] = "Hallway, north end";
   t.ed.state.currentRoom = 2;
   t.run(AddRoom, {"c", "e", "4\r", Down, Up, CtrlLeft, CtrlLeft, CtrlEnd, "south end\r", "n", "x"});
@@ -114,8 +112,8 @@ TEST(LineRecall, ANewRoomStartsFromTheCurrentRoom) {
 }
 
 TEST(LineRecall, OtherInputsIgnoreUp) {
-  CommandRun t;
-  t.describeRooms(30);
+  TestEditor t;
+  t.numberedRooms(30);
   t.ed.state.currentRoom = 1;
   t.run(GotoRoom, {"1", Up, F3, "2\r"});
   EXPECT_EQ(t.ed.state.currentRoom, 12);

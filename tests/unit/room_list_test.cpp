@@ -8,24 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "command_run.h"
 #include "core/main_loop.h"
 #include "editor/main_screen.h"
 #include "screen/console.h"
 #include "screen/prompt_rows.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
 using namespace keys;
-using testing::CommandRun;
 using testing::ScriptPart;
-
-bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
-  return std::equal(&a.cells[0][0], &a.cells[0][0] + ScreenRows * ScreenColumns, &b.cells[0][0]) &&
-         a.fg == b.fg && a.bg == b.bg && a.row == b.row && a.col == b.col &&
-         a.pendingWrap == b.pendingWrap;
-}
+using testing::TestEditor;
 
 std::string rowOf(const ScreenImage& s, int row, int first = 2, int last = 79) {
   std::string text;
@@ -33,58 +27,28 @@ std::string rowOf(const ScreenImage& s, int row, int first = 2, int last = 79) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// Hands over one key each time the program waits, after keeping the whole screen.
-class ScreenPacer : public Device {
- public:
-  void present(const Console& con) override { screens.push_back(saveScreen(con)); }
-  void fetchKeys(std::deque<Key>& queue, bool wait) override {
-    if (!wait) return;
-    if (keys.empty()) throw ScriptEnded{};
-    queue.push_back(keys.front());
-    keys.pop_front();
-  }
-  void beep() override {}
-  std::deque<Key> keys;
-  std::vector<ScreenImage> screens;
-};
-
 // Rooms 1-5 of a map of 8 with something for the check to find in most of them, on the main
 // screen, room 1 current.
 struct ListedMap {
-  std::unique_ptr<Editor> owned = std::make_unique<Editor>();
-  Editor& ed = *owned;
-  ScreenPacer device;
+  TestEditor t;
+  Editor& ed = t.ed;
+  testing::RecordingDevice& device = t.device;
 
   ListedMap() {
-    ed.console.device = &device;
+    device.keepScreens = true;
     ed.state.roomCount = 8;
     ed.state.currentRoom = 1;
     ed.state.mapName = "INN.MAP";
     ed.state.mapTitle = "Inn";
-    room(1, "Gatehouse", {2, 0, 0, 0, 0, 0});
-    room(2, "Courtyard", {0, 1, 0, 3, 0, 0});  // East to 3 has no way back
-    room(3, "Smithy", {});                     // no exits
-    room(4, "", {1, 0, 0, 0, 0, 0});           // empty, but it leads somewhere
-    room(5, "Loft", {0, 0, 0, 0, 30000, 0});   // a link a damaged file brought in
+    t.room(1, "Gatehouse", {{'N', 2}});
+    t.room(2, "Courtyard", {{'S', 1}, {'E', 3}});  // East to 3 has no way back
+    t.room(3, "Smithy", {});                       // no exits
+    t.room(4, "", {{'N', 1}});                     // empty, but it leads somewhere
+    t.room(5, "Loft", {{'U', 30000}});             // a link a damaged file brought in
     redrawMainScreen(ed);
   }
-  void room(int r, const std::string& description, std::vector<int> links) {
-    ed.rooms.description[r] = description;
-    for (std::size_t d = 0; d < links.size(); ++d) {
-      ed.rooms.links[r][d + 1] = static_cast<std::int16_t>(links[d]);
-    }
-    rebuildExits(ed.rooms, r);
-  }
   // Runs the list on these keys; every one must be taken.
-  void list(std::initializer_list<ScriptPart> parts) {
-    device.keys = testing::script(parts);
-    try {
-      RoomList(ed);
-    } catch (const ScriptEnded&) {
-      ADD_FAILURE() << "the list wanted more keys";
-    }
-    EXPECT_TRUE(device.keys.empty()) << "keys left over";
-  }
+  void list(std::initializer_list<ScriptPart> parts) { t.run(RoomList, parts); }
   // The screen shown while the n-th key was waited for (from 0).
   const ScreenImage& seen(std::size_t n) const { return device.screens.at(n); }
 };
@@ -96,13 +60,13 @@ TEST(RoomList, ListsTheRoomsWithTheirLinksAndMarks) {
   EXPECT_NE(rowOf(s, 1).find(" INN.MAP [Inn] "), std::string::npos);
   EXPECT_EQ(rowOf(s, 2),
             "Room Description                                    N    S    W    E    U    D");
+  EXPECT_NE(rowOf(s, 25).find(" 5 rooms, 4 with findings "), std::string::npos);
   EXPECT_EQ(rowOf(s, 3), "   1 Gatehouse                                      2");
   EXPECT_EQ(rowOf(s, 4), "*  2 Courtyard                                           1         3");
   EXPECT_EQ(rowOf(s, 5), "*  3 Smithy");
   EXPECT_EQ(rowOf(s, 6), "*  4                                                1");
   EXPECT_EQ(rowOf(s, 7), "!  5 Loft" + std::string(60, ' ') + "####");  // the Up field
   EXPECT_EQ(rowOf(s, 8), "");
-  EXPECT_NE(rowOf(s, 25).find(" 5 rooms, 4 with findings "), std::string::npos);
   // The selected row in black on grey, the others in their colours.
   EXPECT_EQ(s.cells[2][5].fg, 0);
   EXPECT_EQ(s.cells[2][5].bg, 7);
@@ -156,7 +120,7 @@ TEST(RoomList, ALongDescriptionIsShownWhole) {
 // Each key moves the selection; the number is the room the detail area then shows.
 TEST(RoomList, KeysMoveTheSelection) {
   ListedMap m;
-  for (int r = 9; r <= 40; ++r) m.room(r, "Room " + std::to_string(r), {});
+  for (int r = 9; r <= 40; ++r) m.t.room(r, "Room " + std::to_string(r), {});
   m.ed.state.roomCount = 40;
   struct Step {
     ScriptPart key;
@@ -221,7 +185,7 @@ TEST(RoomList, EscAndQPutTheMainScreenBackExactly) {
     setColour(m.ed.console, 14);
     const ScreenImage before = saveScreen(m.ed.console);
     m.list({Down, End, "1", leave});
-    EXPECT_TRUE(sameScreen(saveScreen(m.ed.console), before)) << leave;
+    EXPECT_TRUE(saveScreen(m.ed.console) == before) << leave;
     EXPECT_EQ(m.ed.state.currentRoom, 1);
   }
 }
@@ -237,17 +201,17 @@ TEST(RoomList, AMapWithoutRoomsListsNone) {
 
 TEST(RoomList, OpensFromTheMainLoopWithM) {
   for (const char* key : {"m", "M"}) {
-    CommandRun t;
-    t.describeRooms(3);
+    TestEditor t;
+    t.numberedRooms(3);
     t.ed.state.currentRoom = 2;
     redrawMainScreen(t.ed);
     clearPromptRows(t.ed.console);
     const ScreenImage before = saveScreen(t.ed.console);
     t.run(mainLoopPass, {key, "q"});
-    EXPECT_TRUE(sameScreen(saveScreen(t.ed.console), before)) << key;
+    EXPECT_TRUE(saveScreen(t.ed.console) == before) << key;
     t.run(mainLoopPass, {key, Up, Enter});
     EXPECT_EQ(t.ed.state.currentRoom, 1);
-    EXPECT_EQ(t.row(23), "");
+    EXPECT_EQ(t.prompt(), "");
   }
 }
 

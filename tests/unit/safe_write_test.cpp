@@ -11,15 +11,16 @@
 #include <random>
 
 #include "commands/save_map.h"
-#include "save_test_support.h"
 #include "storage/map_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+using testing::fixtureBytes;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
 // A full map whose every line says which version it is.
@@ -41,11 +42,11 @@ std::string bigMapText(int version) {
   return mapFileText(*ed);
 }
 
-class SafeWriteTest : public testing::InTempFolder {
+class SafeWriteTest : public testing::TempFolder {
  protected:
   void TearDown() override {
     for (const std::string& m : mounts) umount2(m.c_str(), MNT_DETACH);
-    InTempFolder::TearDown();
+    TempFolder::TearDown();
   }
   // Mounts or skips: only where the test may mount (as root in CI).
   bool mountOrSkip(const char* source, const std::string& target, const char* type,
@@ -55,10 +56,10 @@ class SafeWriteTest : public testing::InTempFolder {
     mounts.insert(mounts.begin(), target);
     return true;
   }
-  Editor& ed() { return run.ed; }
+  testing::TestEditor t;
   bool save(std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
-    EXPECT_FALSE(drive([&] { written = saveMap(ed(), SaveVariant::Save); }, keys));
+    EXPECT_FALSE(t.drive([&] { written = saveMap(t.ed, SaveVariant::Save); }, keys));
     return written;
   }
   std::vector<std::string> mounts;
@@ -67,10 +68,10 @@ class SafeWriteTest : public testing::InTempFolder {
 TEST_F(SafeWriteTest, AFullDiskLeavesTheOldFileWhole) {
   mkdir("fs", 0777);
   if (!mountOrSkip("tmpfs", "fs", "tmpfs", 0, "size=64k")) GTEST_SKIP() << "cannot mount";
-  writeBytes("fs/TINY.MAP", TinyMap);
-  loadMap(ed(), "fs/TINY.MAP", false);
-  fillBigMap(ed(), 1);
-  ed().state.changedFlag = true;
+  writeBytes("fs/TINY.MAP", fixtureBytes("TINY.MAP"));
+  loadMap(t.ed, "fs/TINY.MAP", false);
+  fillBigMap(t.ed, 1);
+  t.ed.state.changedFlag = true;
   // Fill the disk, then give back room for the backup but not for the map.
   std::string block(4096, 'f');
   {
@@ -80,51 +81,51 @@ TEST_F(SafeWriteTest, AFullDiskLeavesTheOldFileWhole) {
   struct stat st;
   ASSERT_EQ(stat("fs/filler", &st), 0);
   ASSERT_EQ(truncate("fs/filler", st.st_size - 8192), 0);
-  ASSERT_GT(mapFileText(ed()).size(), 8192u);
+  ASSERT_GT(mapFileText(t.ed).size(), 8192u);
 
   EXPECT_FALSE(save({"\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write fs/TINY.MAP. Press any key."));
-  EXPECT_EQ(readBytes("fs/TINY.MAP"), TinyMap);
-  EXPECT_EQ(readBytes("fs/TINY.BAK"), TinyMap);
+  EXPECT_TRUE(t.showed(23, "Unable to write fs/TINY.MAP. Press any key."));
+  EXPECT_EQ(readBytes("fs/TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("fs/TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(folderNames("fs"), (std::vector<std::string>{"TINY.BAK", "TINY.MAP", "filler"}));
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_EQ(ed().state.mapName, "fs/TINY.MAP");
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_EQ(t.ed.state.mapName, "fs/TINY.MAP");
 }
 
 TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
-  writeBytes("TINY.MAP", TinyMap);
-  writeBytes("elsewhere.map", TinyMap);
+  writeBytes("TINY.MAP", fixtureBytes("TINY.MAP"));
+  writeBytes("elsewhere.map", fixtureBytes("TINY.MAP"));
   if (!mountOrSkip("elsewhere.map", dir + "/TINY.MAP", nullptr, MS_BIND, nullptr)) {
     GTEST_SKIP() << "cannot mount";
   }
-  loadMap(ed(), "TINY.MAP", false);
-  ed().state.newMapFlag = true;
-  fillBigMap(ed(), 2);
+  loadMap(t.ed, "TINY.MAP", false);
+  t.ed.state.newMapFlag = true;
+  fillBigMap(t.ed, 2);
   EXPECT_TRUE(save({"\r", "x"}));
   EXPECT_EQ(readBytes("elsewhere.map"), bigMapText(2));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP", "elsewhere.map"}));
 
   // In place, a failure is still noticed and reported.
-  fillBigMap(ed(), 3);
-  ed().state.changedFlag = ed().state.newMapFlag = true;
-  ed().failure.faults = {7, 57};
+  fillBigMap(t.ed, 3);
+  t.ed.state.changedFlag = t.ed.state.newMapFlag = true;
+  t.ed.failure.faults = {7, 57};
   EXPECT_FALSE(save({"\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
-  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
+  EXPECT_TRUE(t.ed.state.changedFlag);
 }
 
 TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
-  ed().failure.faults = {1, 61};
-  EXPECT_FALSE(writeFileSafely(ed().failure, "T.MAP",
-                               [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
-  EXPECT_EQ(ed().failure.errorNumber, 61);
+  t.ed.failure.faults = {1, 61};
+  EXPECT_FALSE(writeFileSafely(t.ed.failure, "T.MAP",
+                               [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(t.ed.failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(writeFileSafely(ed().failure, "T.MAP",
-                              [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
+  EXPECT_TRUE(writeFileSafely(t.ed.failure, "T.MAP",
+                              [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);
@@ -145,16 +146,14 @@ TEST_F(SafeWriteTest, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(saved[0]);
-      auto editor = std::make_unique<Editor>();
-      ScriptedDevice device;
-      editor->console.device = &device;
-      editor->state.mapName = "BIG.MAP";
+      testing::TestEditor saver({}, testing::Pace::AllAtOnce);
+      saver.ed.state.mapName = "BIG.MAP";
       for (int version = last + 1;; ++version) {
-        fillBigMap(*editor, version);
-        editor->state.changedFlag = true;
-        device.push(keys::Enter);
-        device.push('x');
-        if (!saveMap(*editor, SaveVariant::Save)) _exit(3);
+        fillBigMap(saver.ed, version);
+        saver.ed.state.changedFlag = true;
+        saver.key(keys::Enter);
+        saver.key('x');
+        if (!saveMap(saver.ed, SaveVariant::Save)) _exit(3);
         if (version == last + 1 && write(saved[1], "s", 1) != 1) _exit(4);
       }
     }
@@ -175,7 +174,7 @@ TEST_F(SafeWriteTest, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(text, bigMapText(version)) << "round " << round;
     last = version;
   }
-  testing::CommandRun check;
+  testing::TestEditor check;
   loadMap(check.ed, "BIG.MAP", false);
   EXPECT_EQ(check.ed.state.roomCount, MaxRooms);
   EXPECT_EQ(check.ed.state.mapTitle, "Version " + std::to_string(last));

@@ -4,30 +4,31 @@
 #include <sys/stat.h>
 
 #include "model/map_names.h"
-#include "save_test_support.h"
 #include "storage/backup_copy.h"
 #include "storage/map_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
 using testing::exists;
+using testing::fixtureBytes;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
-class SaveMapTest : public testing::InTempFolder {
+class SaveMapTest : public testing::TempFolder {
  protected:
-  Editor& ed() { return run.ed; }
+  testing::TestEditor t;
   bool save(SaveVariant variant, std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
-    drive([&] { written = saveMap(ed(), variant); }, keys);
+    t.drive([&] { written = saveMap(t.ed, variant); }, keys);
     return written;
   }
   void edit() {
-    ed().rooms.description[2] = "Long hallway";
-    ed().state.changedFlag = true;
+    t.ed.rooms.description[2] = "Long hallway";
+    t.ed.state.changedFlag = true;
   }
 };
 
@@ -47,37 +48,37 @@ TEST(BackupName, UpToTheFirstDotThenBak) {
 }
 
 TEST_F(SaveMapTest, EnterRewritesTheFileAndKeepsTheOldOneAsBackup) {
-  loadTiny();
+  t.loadTiny();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
-  ASSERT_EQ(run.dev.seen.size(), 2u);
-  EXPECT_EQ(run.dev.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
-  EXPECT_EQ(run.dev.seen[0].cursorRow, 24);
-  EXPECT_EQ(run.dev.seen[0].cursorColumn, 2);
-  EXPECT_EQ(run.dev.seen[1].prompt, "");
-  EXPECT_EQ(run.dev.seen[1].message, "Save Finished. Press any Key to Continue.");
+  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
+  ASSERT_EQ(t.device.seen.size(), 2u);
+  EXPECT_EQ(t.device.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
+  EXPECT_EQ(t.device.seen[0].cursorRow, 24);
+  EXPECT_EQ(t.device.seen[0].cursorColumn, 2);
+  EXPECT_EQ(t.device.seen[1].prompt, "");
+  EXPECT_EQ(t.device.seen[1].message, "Save Finished. Press any Key to Continue.");
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
 }
 
 TEST_F(SaveMapTest, TheAnswerIsTypedOnTheMessageRowInThePromptColour) {
-  loadTiny();
+  t.loadTiny();
   save(SaveVariant::Save, {"q", "\r"});
-  EXPECT_EQ(rowText(ed().console, 24, 2, 2), "q") << "echoed as typed";
-  EXPECT_EQ(cellAt(ed().console, 24, 2).fg, 14);
+  EXPECT_EQ(rowText(t.ed.console, 24, 2, 2), "q") << "echoed as typed";
+  EXPECT_EQ(cellAt(t.ed.console, 24, 2).fg, 14);
 }
 
 TEST_F(SaveMapTest, SavingUnderANewNameCopiesTheOldFileBesideIt) {
-  loadTiny();
+  t.loadTiny();
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"  new ", "\r", "x"}));
-  EXPECT_EQ(readBytes("NEW.BAK"), TinyMap);
-  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-  EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("NEW.BAK"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(t.ed));
   EXPECT_NE(readBytes("NEW.MAP").find("Long hallway"), std::string::npos);
-  EXPECT_EQ(ed().state.mapName, "NEW.MAP");
-  EXPECT_FALSE(ed().state.changedFlag);
-  EXPECT_NE(rowText(ed().console, 1).find("NEW.MAP"), std::string::npos) << "title bar";
+  EXPECT_EQ(t.ed.state.mapName, "NEW.MAP");
+  EXPECT_FALSE(t.ed.state.changedFlag);
+  EXPECT_NE(rowText(t.ed.console, 1).find("NEW.MAP"), std::string::npos) << "title bar";
 }
 
 TEST_F(SaveMapTest, AnswersThatWriteNothing) {
@@ -96,14 +97,14 @@ TEST_F(SaveMapTest, AnswersThatWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + "|" + c.mapName);
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.mapName = c.mapName;
+    t.ed.state.mapName = c.mapName;
     bool ended = false;
     bool written = true;
-    run.dev.keys = testing::script({c.typed, "\r"});
+    t.device.keys = testing::script({c.typed, "\r"});
     try {
-      written = saveMap(ed(), c.variant);
+      written = saveMap(t.ed, c.variant);
     } catch (const ProgramEnd&) {
       ended = true;
     }
@@ -111,44 +112,44 @@ TEST_F(SaveMapTest, AnswersThatWriteNothing) {
     if (!ended) {
       EXPECT_FALSE(written);
     }
-    EXPECT_TRUE(ed().state.changedFlag);
+    EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
-    EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+    EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
     if (ended) {
-      EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+      EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
     }
   }
 }
 
 TEST_F(SaveMapTest, ANewMapHasNoBackupUntilItsSecondSave) {
-  ed().state.mapName = "FRESH.MAP";
-  ed().state.mapTitle = "Fresh";
-  ed().state.roomCount = 30;
-  ed().state.newMapFlag = ed().state.changedFlag = true;
+  t.ed.state.mapName = "FRESH.MAP";
+  t.ed.state.mapTitle = "Fresh";
+  t.ed.state.roomCount = 30;
+  t.ed.state.newMapFlag = t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"FRESH.MAP"}));
-  EXPECT_FALSE(ed().state.newMapFlag);
+  EXPECT_FALSE(t.ed.state.newMapFlag);
   std::string first = readBytes("FRESH.MAP");
 
-  ed().rooms.description[1] = "Lobby";
-  ed().state.changedFlag = true;
+  t.ed.rooms.description[1] = "Lobby";
+  t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("FRESH.BAK"), first);
-  EXPECT_EQ(readBytes("FRESH.MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("FRESH.MAP"), mapFileText(t.ed));
 }
 
 TEST_F(SaveMapTest, SaveFirstLeavesTheNewMapFlag) {
-  ed().state.mapName = "FRESH.MAP";
-  ed().state.roomCount = 3;
-  ed().state.newMapFlag = ed().state.changedFlag = true;
+  t.ed.state.mapName = "FRESH.MAP";
+  t.ed.state.roomCount = 3;
+  t.ed.state.newMapFlag = t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::SaveFirst, {"\r", "x"}));
-  EXPECT_TRUE(ed().state.newMapFlag);
-  EXPECT_FALSE(ed().state.changedFlag);
-  EXPECT_TRUE(showed(24, "Save Finished. Press any Key to Continue."));
+  EXPECT_TRUE(t.ed.state.newMapFlag);
+  EXPECT_FALSE(t.ed.state.changedFlag);
+  EXPECT_TRUE(t.showed(24, "Save Finished. Press any Key to Continue."));
 }
 
 TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
-  loadTiny();
+  t.loadTiny();
   mkdir("FOLDER.MAP", 0777);
   writeBytes("LOCKED.MAP", "old");
   chmod("LOCKED.MAP", 0444);
@@ -164,10 +165,10 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
       SCOPED_TRACE(c.typed);
       edit();
       EXPECT_FALSE(save(variant, {c.typed, "\r", "x"}));
-      EXPECT_TRUE(showed(23, "Unable to open " + c.target + " for writing. Press any key."));
-      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
-      EXPECT_TRUE(ed().state.changedFlag);
-      EXPECT_FALSE(ed().state.quitFlag);
+      EXPECT_TRUE(t.showed(23, "Unable to open " + c.target + " for writing. Press any key."));
+      EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+      EXPECT_TRUE(t.ed.state.changedFlag);
+      EXPECT_FALSE(t.ed.state.quitFlag);
       EXPECT_EQ(folderNames(),
                 (std::vector<std::string>{"FOLDER.MAP", "LOCKED.MAP", "PLAIN", "TINY.MAP"}));
       EXPECT_EQ(readBytes("LOCKED.MAP"), "old");
@@ -190,16 +191,16 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mkdir("ro", 0777);
-    writeBytes("ro/TINY.MAP", TinyMap);
+    writeBytes("ro/TINY.MAP", fixtureBytes("TINY.MAP"));
     chmod("ro/TINY.MAP", 0666);
     if (c.backupThere) {
       writeBytes("ro/TINY.BAK", "older");
       chmod("ro/TINY.BAK", 0666);
     }
-    ed().state.changedFlag = false;
-    loadMap(ed(), "ro/TINY.MAP", false);
+    t.ed.state.changedFlag = false;
+    loadMap(t.ed, "ro/TINY.MAP", false);
     edit();
-    ed().state.newMapFlag = c.newMap;
+    t.ed.state.newMapFlag = c.newMap;
     chmod("ro", 0555);
     // The superuser may write any folder; the test needs someone who may not.
     // Real and effective ids both, for access() looks at the real one.
@@ -208,21 +209,21 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
       GTEST_SKIP() << "cannot drop privileges";
     }
     bool written = false;
-    bool ended = drive([&] { written = saveMap(ed(), SaveVariant::Save); }, {"\r", "x"});
+    bool ended = t.drive([&] { written = saveMap(t.ed, SaveVariant::Save); }, {"\r", "x"});
     if (root) {
       ASSERT_EQ(setresuid(0, 0, 0), 0);
     }
     EXPECT_FALSE(ended);
     EXPECT_EQ(written, c.written);
-    EXPECT_EQ(ed().state.changedFlag, !c.written);
+    EXPECT_EQ(t.ed.state.changedFlag, !c.written);
     if (c.written) {
-      EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(ed()));
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(t.ed));
       if (c.backupThere) {
-        EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
+        EXPECT_EQ(readBytes("ro/TINY.BAK"), fixtureBytes("TINY.MAP"));
       }
     } else {
-      EXPECT_TRUE(showed(23, "Unable to open ro/TINY.MAP for writing. Press any key."));
-      EXPECT_EQ(readBytes("ro/TINY.MAP"), TinyMap);
+      EXPECT_TRUE(t.showed(23, "Unable to open ro/TINY.MAP for writing. Press any key."));
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), fixtureBytes("TINY.MAP"));
       EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"TINY.MAP"});
     }
     chmod("ro", 0777);
@@ -235,16 +236,16 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
   for (int failAt : {4, 5, 6}) {
     for (int number : {61, 57}) {
       SCOPED_TRACE(std::to_string(failAt) + " " + std::to_string(number));
-      loadTiny();
+      t.loadTiny();
       edit();
-      ed().state.newMapFlag = false;
-      ed().failure.faults = {failAt, number};
+      t.ed.state.newMapFlag = false;
+      t.ed.failure.faults = {failAt, number};
       EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
-      EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
-      EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
-      EXPECT_TRUE(ed().state.changedFlag);
-      EXPECT_EQ(ed().rooms.description[2], "Long hallway");
+      EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
+      EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+      EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+      EXPECT_TRUE(t.ed.state.changedFlag);
+      EXPECT_EQ(t.ed.rooms.description[2], "Long hallway");
       EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
       std::remove("TINY.BAK");
     }
@@ -252,28 +253,28 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
 }
 
 TEST_F(SaveMapTest, AFailedWriteOnQuitDoesNotQuit) {
-  loadTiny();
+  t.loadTiny();
   edit();
-  ed().failure.faults = {5, 61};
-  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
-  EXPECT_FALSE(ed().state.quitFlag);
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_FALSE(showed(24, "Quit to DOS (Y/n)?"));
+  t.ed.failure.faults = {5, 61};
+  EXPECT_FALSE(t.drive([&] { QuitToDos(t.ed); }, {"y", "\r", "x"}));
+  EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
+  EXPECT_FALSE(t.ed.state.quitFlag);
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_FALSE(t.showed(24, "Quit to DOS (Y/n)?"));
 }
 
 TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
   mkdir("real", 0777);
-  writeBytes("real/tiny.map", TinyMap);
+  writeBytes("real/tiny.map", fixtureBytes("TINY.MAP"));
   chmod("real/tiny.map", 0640);
   symlink("real/tiny.map", "TINY.MAP");
-  loadMap(ed(), "TINY.MAP", false);
+  loadMap(t.ed, "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   struct stat st;
   ASSERT_EQ(lstat("TINY.MAP", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(readBytes("real/tiny.map"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("real/tiny.map"), mapFileText(t.ed));
   ASSERT_EQ(stat("real/tiny.map", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(folderNames("real"), (std::vector<std::string>{"tiny.map"}));
@@ -281,32 +282,32 @@ TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
 
 // The temporary file beside the target must not need a longer name than the target.
 TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
-  loadTiny();
+  t.loadTiny();
   edit();
   const std::string base(251, 'L');
   EXPECT_TRUE(save(SaveVariant::Save, {std::string(251, 'l'), "\r", "x"}));
-  EXPECT_EQ(ed().state.mapName, base + ".MAP");
-  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(ed()));
-  EXPECT_EQ(readBytes(base + ".BAK"), TinyMap);
+  EXPECT_EQ(t.ed.state.mapName, base + ".MAP");
+  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(t.ed));
+  EXPECT_EQ(readBytes(base + ".BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
 }
 
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
-  writeBytes("tiny.map", TinyMap);
-  loadMap(ed(), "TINY.MAP", false);
+  writeBytes("tiny.map", fixtureBytes("TINY.MAP"));
+  loadMap(t.ed, "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-  EXPECT_EQ(readBytes("tiny.map"), mapFileText(ed()));
-  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+  EXPECT_EQ(readBytes("tiny.map"), mapFileText(t.ed));
+  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "tiny.map"}));
 }
 
 TEST_F(SaveMapTest, ABackupOfTheFileItselfIsNotEmptied) {
-  writeBytes("TINY.BAK", TinyMap);
-  loadMap(ed(), "TINY.BAK", false);
+  writeBytes("TINY.BAK", fixtureBytes("TINY.MAP"));
+  loadMap(t.ed, "TINY.BAK", false);
   EXPECT_TRUE(save(SaveVariant::Save, {"tiny.map", "\r", "x"}));
-  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
-  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
 }
 
 // The quit dialog, branch by branch.
@@ -316,11 +317,11 @@ TEST_F(SaveMapTest, QuitWithoutChanges) {
     bool quits;
   } cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"\r", false}, {"\x1b", false}};
   for (const Case& c : cases) {
-    loadTiny();
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {c.key});
-    EXPECT_EQ(ed().state.quitFlag, c.quits) << c.key;
-    EXPECT_EQ(testing::dialogueRow(ed().console, 23),
+    t.loadTiny();
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {c.key});
+    EXPECT_EQ(t.ed.state.quitFlag, c.quits) << c.key;
+    EXPECT_EQ(t.prompt(),
               std::string("Are you sure you want to quit (y/N)? ") + (c.quits ? "Y" : "N"));
   }
 }
@@ -331,45 +332,45 @@ TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
     bool quits;
   } cases[] = {{"y", true}, {"\r", true}, {"n", false}};
   for (const Case& c : cases) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {"n", c.key});
-    EXPECT_EQ(ed().state.quitFlag, c.quits);
-    ASSERT_EQ(run.dev.seen.size(), 2u);
-    EXPECT_EQ(run.dev.seen[1].prompt, "Changes have been made. Save changes? (Y/n)? N");
-    EXPECT_EQ(run.dev.seen[1].message, "Quit to DOS (Y/n)?");
-    EXPECT_TRUE(ed().state.changedFlag);
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {"n", c.key});
+    EXPECT_EQ(t.ed.state.quitFlag, c.quits);
+    ASSERT_EQ(t.device.seen.size(), 2u);
+    EXPECT_EQ(t.device.seen[1].prompt, "Changes have been made. Save changes? (Y/n)? N");
+    EXPECT_EQ(t.device.seen[1].message, "Quit to DOS (Y/n)?");
+    EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
   }
 }
 
 TEST_F(SaveMapTest, QuitWithChangesSaved) {
   for (const std::string key : {"y", "n"}) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.newMapFlag = true;
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {"\r", "\r", key});
-    EXPECT_EQ(ed().state.quitFlag, key == "y");
-    ASSERT_EQ(run.dev.seen.size(), 3u);
-    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
-    EXPECT_EQ(run.dev.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
-    EXPECT_EQ(run.dev.seen[2].prompt, "Save Finished.");
-    EXPECT_EQ(run.dev.seen[2].message, "Quit to DOS (Y/n)?");
-    EXPECT_FALSE(ed().state.changedFlag);
-    EXPECT_FALSE(ed().state.newMapFlag);
-    EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(ed()));
+    t.ed.state.newMapFlag = true;
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {"\r", "\r", key});
+    EXPECT_EQ(t.ed.state.quitFlag, key == "y");
+    ASSERT_EQ(t.device.seen.size(), 3u);
+    EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
+    EXPECT_EQ(t.device.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
+    EXPECT_EQ(t.device.seen[2].prompt, "Save Finished.");
+    EXPECT_EQ(t.device.seen[2].message, "Quit to DOS (Y/n)?");
+    EXPECT_FALSE(t.ed.state.changedFlag);
+    EXPECT_FALSE(t.ed.state.newMapFlag);
+    EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(t.ed));
   }
 }
 
 TEST_F(SaveMapTest, QuitWithChangesAndQAtTheNamePromptEndsAtOnce) {
-  loadTiny();
+  t.loadTiny();
   edit();
-  EXPECT_TRUE(drive([&] { QuitToDos(ed()); }, {"y", "q", "\r"}));
+  EXPECT_TRUE(t.drive([&] { QuitToDos(t.ed); }, {"y", "q", "\r"}));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
-  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-  EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
 }
 
 TEST_F(SaveMapTest, SaveFirstDialog) {
@@ -378,32 +379,31 @@ TEST_F(SaveMapTest, SaveFirstDialog) {
     bool saves;
   } cases[] = {{{'n'}, false}, {{'\r', 'q', '\r'}, false}, {{'y', '\r', 'x'}, true}};
   for (const Case& c : cases) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    run.dev.keys.assign(c.keys.begin(), c.keys.end());
-    run.dev.seen.clear();
-    saveFirstDialog(ed());
-    EXPECT_TRUE(run.dev.keys.empty());
-    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
+    t.device.keys.assign(c.keys.begin(), c.keys.end());
+    t.device.seen.clear();
+    saveFirstDialog(t.ed);
+    EXPECT_TRUE(t.device.keys.empty());
+    EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
     if (c.keys.size() == 1) {
-      EXPECT_EQ(testing::dialogueRow(ed().console, 23),
-                "Changes have been made. Save current map first? (Y/n) N");
+      EXPECT_EQ(t.prompt(), "Changes have been made. Save current map first? (Y/n) N");
     }
-    EXPECT_EQ(ed().state.changedFlag, !c.saves);
+    EXPECT_EQ(t.ed.state.changedFlag, !c.saves);
     EXPECT_EQ(exists("TINY.BAK"), c.saves);
     std::remove("TINY.BAK");
   }
 }
 
 TEST_F(SaveMapTest, LoadingAfterQAtTheSaveFirstPromptKeepsTheChangedFlag) {
-  loadTiny();
+  t.loadTiny();
   writeBytes("OTHER.MAP", "\"Other\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n");
   edit();
-  drive([&] { OpenLoadMap(ed()); }, {"y", "q", "\r", "other", "\r"});
-  EXPECT_EQ(ed().state.mapName, "other.MAP");
-  EXPECT_EQ(ed().rooms.description[1], "Cellar");
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  t.drive([&] { OpenLoadMap(t.ed); }, {"y", "q", "\r", "other", "\r"});
+  EXPECT_EQ(t.ed.state.mapName, "other.MAP");
+  EXPECT_EQ(t.ed.rooms.description[1], "Cellar");
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
   EXPECT_FALSE(exists("TINY.BAK"));
 }
 

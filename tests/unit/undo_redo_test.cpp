@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "command_run.h"
 #include "core/main_loop.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::CommandRun;
 using testing::ScriptPart;
+using testing::TestEditor;
 
 // The map and the fields that go with it, to compare before and after.
 struct MapImage {
@@ -41,19 +41,14 @@ std::string difference(const Editor& ed, const MapImage& image) {
   return "";
 }
 
-bool showed(const CommandRun& t, const std::string& message) {
-  return std::any_of(t.dev.seen.begin(), t.dev.seen.end(),
-                     [&](const testing::Seen& s) { return s.message == message; });
-}
-
 // Five rooms, 1 and 2 linked both ways, room 1 current, as a loaded map stands.
-std::unique_ptr<CommandRun> loadedMap() {
-  auto t = std::make_unique<CommandRun>();
-  t->describeRooms(5);
-  t->link(1, 1, 2);
-  t->link(2, 2, 1);
-  t->ed.state.currentRoom = 1;
-  t->ed.state.mapTitle = "Inn";
+TestEditor loadedMap() {
+  TestEditor t;
+  t.numberedRooms(5);
+  t.room(1, "Room 1", {{'N', 2}});
+  t.room(2, "Room 2", {{'S', 1}});
+  t.ed.state.currentRoom = 1;
+  t.ed.state.mapTitle = "Inn";
   return t;
 }
 
@@ -75,75 +70,75 @@ TEST(UndoRedo, EveryKindOfChangeGoesAndComesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = loadedMap();
-    const MapImage before = imageOf(t->ed);
-    t->run(mainLoopPass, c.keys);
-    const MapImage after = imageOf(t->ed);
-    ASSERT_NE(difference(t->ed, before), "");
+    TestEditor t = loadedMap();
+    const MapImage before = imageOf(t.ed);
+    t.run(mainLoopPass, c.keys);
+    const MapImage after = imageOf(t.ed);
+    ASSERT_NE(difference(t.ed, before), "");
 
-    t->run(mainLoopPass, {"u", "x"});
-    EXPECT_TRUE(showed(*t, std::string("Undone: ") + c.name + ". Press any key."));
-    EXPECT_EQ(difference(t->ed, before), "");
-    EXPECT_FALSE(t->ed.state.changedFlag);
-    EXPECT_EQ(t->heading(), "Current Room [Room " + std::to_string(before.state.currentRoom) + "]");
+    t.run(mainLoopPass, {"u", "x"});
+    EXPECT_TRUE(t.showed(24, std::string("Undone: ") + c.name + ". Press any key."));
+    EXPECT_EQ(difference(t.ed, before), "");
+    EXPECT_FALSE(t.ed.state.changedFlag);
+    EXPECT_EQ(t.heading(), "Current Room [Room " + std::to_string(before.state.currentRoom) + "]");
 
-    t->run(mainLoopPass, {"\x19", "x"});
-    EXPECT_TRUE(showed(*t, std::string("Redone: ") + c.name + ". Press any key."));
-    EXPECT_EQ(difference(t->ed, after), "");
-    EXPECT_EQ(t->ed.state.changedFlag, after.state.changedFlag || after.state.roomCount == 20);
-    EXPECT_EQ(t->row(23), "");  // the pass ends as every pass does
-    EXPECT_EQ(t->row(24), "");
+    t.run(mainLoopPass, {"\x19", "x"});
+    EXPECT_TRUE(t.showed(24, std::string("Redone: ") + c.name + ". Press any key."));
+    EXPECT_EQ(difference(t.ed, after), "");
+    EXPECT_EQ(t.ed.state.changedFlag, after.state.changedFlag || after.state.roomCount == 20);
+    EXPECT_EQ(t.prompt(), "");  // the pass ends as every pass does
+    EXPECT_EQ(t.message(), "");
   }
 }
 
 TEST(UndoRedo, SaysWhenThereIsNothingToDo) {
-  auto t = loadedMap();
-  t->run(mainLoopPass, {"u", "x"});
-  EXPECT_TRUE(showed(*t, "Nothing to undo. Press any key."));
-  t->run(mainLoopPass, {"\x19", "x"});
-  EXPECT_TRUE(showed(*t, "Nothing to redo. Press any key."));
-  t->run(mainLoopPass, {"e", "Lobby\r"});
-  t->run(mainLoopPass, {"\x19", "x"});
-  EXPECT_TRUE(showed(*t, "Nothing to redo. Press any key."));
-  EXPECT_EQ(t->ed.rooms.description[1], "Lobby");
+  TestEditor t = loadedMap();
+  t.run(mainLoopPass, {"u", "x"});
+  EXPECT_TRUE(t.showed(24, "Nothing to undo. Press any key."));
+  t.run(mainLoopPass, {"\x19", "x"});
+  EXPECT_TRUE(t.showed(24, "Nothing to redo. Press any key."));
+  t.run(mainLoopPass, {"e", "Lobby\r"});
+  t.run(mainLoopPass, {"\x19", "x"});
+  EXPECT_TRUE(t.showed(24, "Nothing to redo. Press any key."));
+  EXPECT_EQ(t.ed.rooms.description[1], "Lobby");
 }
 
 TEST(UndoRedo, TheTitleBarShowsTheTitleThatCameBack) {
-  auto t = loadedMap();
-  t->ed.state.mapName = "INN.MAP";
-  t->run(mainLoopPass, {"t", "Grand\r"});
-  EXPECT_NE(rowText(t->ed.console, 1).find("INN.MAP [Grand]"), std::string::npos);
-  t->run(mainLoopPass, {"U", "x"});
-  EXPECT_NE(rowText(t->ed.console, 1).find("INN.MAP [Inn]"), std::string::npos);
+  TestEditor t = loadedMap();
+  t.ed.state.mapName = "INN.MAP";
+  t.run(mainLoopPass, {"t", "Grand\r"});
+  EXPECT_NE(t.row(1).find("INN.MAP [Grand]"), std::string::npos);
+  t.run(mainLoopPass, {"U", "x"});
+  EXPECT_NE(t.row(1).find("INN.MAP [Inn]"), std::string::npos);
 }
 
 // Unsaved changes of one pass are one step: New Map and the description of room 1 after it.
 TEST(UndoRedo, StepsGoBackOneAtATime) {
-  auto t = loadedMap();
-  t->run(mainLoopPass, {"e", "Lobby\r"});
-  t->run(mainLoopPass, {"n", "y", "\r", "Seaside\r", "Front desk\r"});
-  t->run(mainLoopPass, {"t", "Sea View\r"});
-  t->run(mainLoopPass, {"u", "x"});
-  EXPECT_EQ(t->ed.state.mapTitle, "Seaside");
-  EXPECT_EQ(t->ed.rooms.description[1], "Front desk");
-  t->run(mainLoopPass, {"u", "x"});
-  EXPECT_EQ(t->ed.state.mapTitle, "Inn");
-  EXPECT_EQ(t->ed.rooms.description[1], "Lobby");
-  EXPECT_EQ(t->ed.rooms.description[5], "Room 5");
-  EXPECT_EQ(t->ed.state.roomCount, 5);
-  EXPECT_TRUE(t->ed.state.changedFlag);
-  t->run(mainLoopPass, {"u", "x"});
-  EXPECT_EQ(t->ed.rooms.description[1], "Room 1");
-  EXPECT_FALSE(t->ed.state.changedFlag);
+  TestEditor t = loadedMap();
+  t.run(mainLoopPass, {"e", "Lobby\r"});
+  t.run(mainLoopPass, {"n", "y", "\r", "Seaside\r", "Front desk\r"});
+  t.run(mainLoopPass, {"t", "Sea View\r"});
+  t.run(mainLoopPass, {"u", "x"});
+  EXPECT_EQ(t.ed.state.mapTitle, "Seaside");
+  EXPECT_EQ(t.ed.rooms.description[1], "Front desk");
+  t.run(mainLoopPass, {"u", "x"});
+  EXPECT_EQ(t.ed.state.mapTitle, "Inn");
+  EXPECT_EQ(t.ed.rooms.description[1], "Lobby");
+  EXPECT_EQ(t.ed.rooms.description[5], "Room 5");
+  EXPECT_EQ(t.ed.state.roomCount, 5);
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  t.run(mainLoopPass, {"u", "x"});
+  EXPECT_EQ(t.ed.rooms.description[1], "Room 1");
+  EXPECT_FALSE(t.ed.state.changedFlag);
 }
 
 TEST(UndoRedo, ALetterUIsNoDirection) {
-  auto t = loadedMap();
-  t->ed.rooms.links[1][5] = 3;  // Up from room 1
-  rebuildExits(t->ed.rooms, 1);
+  TestEditor t = loadedMap();
+  t.ed.rooms.links[1][5] = 3;  // Up from room 1
+  rebuildExits(t.ed.rooms, 1);
   for (const char* key : {"u", "U"}) {
-    t->run(mainLoopPass, {key, "x"});
-    EXPECT_EQ(t->ed.state.currentRoom, 1);
+    t.run(mainLoopPass, {key, "x"});
+    EXPECT_EQ(t.ed.state.currentRoom, 1);
   }
 }
 
