@@ -124,15 +124,13 @@ struct RoomListView {
     drawHLine(c, DetailTop - 1, 1, ScreenColumns, 1);
     drawHLine(c, DetailTop + DetailRows, 1, ScreenColumns, 1);
     drawTitleBar(ed);
-    int marked = static_cast<int>(std::count_if(
-        rooms.begin(), rooms.end(), [](const ListedRoom& r) { return !r.findings.empty(); }));
-    setColour(c, PromptColour);
-    writeCentred(c, ScreenRows,
-                 bareNumber(count()) + " rooms, " + bareNumber(marked) + " with findings", true,
-                 false);
+    // In the heading row: a terminal of 24 rows does not show the bottom border.
+    const auto marked = std::count_if(rooms.begin(), rooms.end(),
+                                      [](const ListedRoom& r) { return !r.findings.empty(); });
     setColour(c, NormalColour);
     setCursor(c, HeadRow, MarkColumn);
-    writeText(c, "Room Description");
+    writeText(c, "Room Description (" + bareNumber(count()) + " rooms, " +
+                     bareNumber(static_cast<int>(marked)) + " with findings)");
     for (int d = 1; d <= 6; ++d) {
       setColour(c, ColourTable[d]);
       setCursor(c, HeadRow, LinksColumn + LinkWidth * d - 1);

@@ -136,5 +136,24 @@ TEST_F(FullScreenView, RoomListShowsTheWholeDescriptionAndTheFindings) {
   EXPECT_TRUE(waitForRow(s, 23, "")) << s.dump();
 }
 
+// A terminal of 24 rows shows all but the bottom border: the counts and the keys are above it.
+TEST(FullScreenViewOn24Rows, RoomListShowsItsCountsAndKeys) {
+  TempDir dir;
+  dir.copyFixture("TINY.MAP");
+  PtySession s;
+  StartOptions options;
+  options.args = {"tiny"};
+  options.dir = dir.path();
+  options.rows = 24;
+  s.start(options);
+  ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  s.sendKey("m");
+  EXPECT_TRUE(s.waitForText(2, "Room Description (2 rooms, 0 with findings)")) << s.dump();
+  EXPECT_TRUE(waitForRow(s, 24, "Enter makes it the current room; Esc or Q goes back to the map."))
+      << s.dump();
+  s.sendKey("Esc");
+  EXPECT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+}
+
 }  // namespace
 }  // namespace tarvo::e2e

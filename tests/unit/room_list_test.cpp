@@ -59,8 +59,7 @@ TEST(RoomList, ListsTheRoomsWithTheirLinksAndMarks) {
   const ScreenImage& s = m.seen(0);
   EXPECT_NE(rowOf(s, 1).find(" INN.MAP [Inn] "), std::string::npos);
   EXPECT_EQ(rowOf(s, 2),
-            "Room Description                                    N    S    W    E    U    D");
-  EXPECT_NE(rowOf(s, 25).find(" 5 rooms, 4 with findings "), std::string::npos);
+            "Room Description (5 rooms, 4 with findings)         N    S    W    E    U    D");
   EXPECT_EQ(rowOf(s, 3), "   1 Gatehouse                                      2");
   EXPECT_EQ(rowOf(s, 4), "*  2 Courtyard                                           1         3");
   EXPECT_EQ(rowOf(s, 5), "*  3 Smithy");
@@ -195,7 +194,7 @@ TEST(RoomList, AMapWithoutRoomsListsNone) {
   clearRooms(m.ed.rooms, 1, MaxRooms);
   m.list({Down, Enter, "3", Esc});
   EXPECT_EQ(rowOf(m.seen(0), 3), "     No rooms in use.");
-  EXPECT_NE(rowOf(m.seen(0), 25).find(" 0 rooms, 0 with findings "), std::string::npos);
+  EXPECT_EQ(rowOf(m.seen(0), 2, 2, 45), "Room Description (0 rooms, 0 with findings)");
   EXPECT_EQ(m.ed.state.currentRoom, 1);
 }
 
