@@ -42,8 +42,18 @@ TEST(BackupName, UpToTheFirstDotThenBak) {
                {"MAPS/TOWN.MAP", "MAPS/TOWN.BAK"},
                {"../MAPS/TOWN.MAP", "../MAPS/TOWN.BAK"},
                {"PROJ.V2/CASTLE.MAP", "PROJ.V2/CASTLE.BAK"},
-               {"../MAPS/TOWN", "../MAPS/TOWN.BAK"}};
+               {"../MAPS/TOWN", "../MAPS/TOWN.BAK"},
+               // The letter case of the map's file as it is on disk.
+               {"castle.map", "castle.bak"},
+               {"maps/Castle.Map", "maps/Castle.Bak"},
+               {"castle.", "castle.bak"},
+               {"castle.1", "castle.bak"},
+               {"CASTLE.1", "CASTLE.BAK"},
+               {"town.mAP.old", "town.bAK"},
+               {"town", "town.bak"}};
   for (const Case& c : cases) EXPECT_EQ(backupName(c.name), c.backup) << c.name;
+  // A name that a longer extension would take past the longest legal length is cut.
+  EXPECT_EQ(backupName(std::string(253, 'L') + ".M"), std::string(251, 'L') + ".BAK");
 }
 
 TEST_F(SaveMapTest, EnterRewritesTheFileAndKeepsTheOldOneAsBackup) {
