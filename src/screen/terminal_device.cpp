@@ -365,8 +365,10 @@ void TerminalDevice::writeAll(const std::string& bytes) {
 void TerminalDevice::hangUp() {
   if (hangingUp_) std::_Exit(0);
   hangingUp_ = true;
-  if (onHangup) onHangup();
+  std::string note = onHangup ? onHangup() : "";
   restore();
+  // On a line of its own below the last screen, where the shell goes on.
+  if (!note.empty()) writeAll("\x1b[" + std::to_string(rows_) + ";1H\r\n" + note + "\r\n");
   std::exit(0);
 }
 

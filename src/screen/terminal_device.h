@@ -29,9 +29,10 @@ class TerminalDevice : public Device {
   void fetchKeys(std::deque<Key>& queue, bool wait) override;
   void beep() override;
 
-  // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
-  // and the process ends with status 0.
-  std::function<void()> onHangup;
+  // Called on a signal that ends the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...)
+  // or a lost terminal, from the main flow, before the terminal is restored and the process
+  // ends with status 0. What it returns is written to the terminal after the restore.
+  std::function<std::string()> onHangup;
 
  private:
   void serviceSignals();

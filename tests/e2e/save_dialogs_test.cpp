@@ -141,25 +141,21 @@ TEST_F(SaveSession, LoadingWithChangesOffersToSaveFirst) {
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
 }
 
-TEST_F(SaveSession, AMissingBackupSourceIsFatalButTheMapIsRescued) {
+// The map's file deleted while the map is open: there is nothing to keep, and the save goes on.
+TEST_F(SaveSession, AMissingBackupSourceIsNoError) {
   startTiny();
   changeTitle("Rescued Inn");
   std::filesystem::remove(dir.path() / "TINY.MAP");
   answer("s", 23, "or Enter for TINY.MAP");
-  s.send("\r");
-  ASSERT_EQ(s.waitExit(), 0) << s.dump();
-  EXPECT_TRUE(s.cooked());
-  std::string screen = s.screenText();
-  EXPECT_NE(screen.find("Error on "), std::string::npos) << s.dump();
-  EXPECT_NE(screen.find("Unable to open TINY.MAP for reading."), std::string::npos);
-  EXPECT_NE(screen.find("Unsaved map written to TINY.SAV."), std::string::npos);
-  std::string log = dir.read("TARVO.LOG");
-  EXPECT_NE(log.find(",\"Unable to open TINY.MAP for reading.\"\r\n"), std::string::npos) << log;
-  EXPECT_EQ(dir.read("TINY.SAV").rfind("\"Rescued Inn\",2\r\n", 0), 0u);
-
-  PtySession again;
-  again.start({"tiny.sav"}, dir.path());
-  ASSERT_TRUE(again.waitForText(1, "TINY.SAV [Rescued Inn]")) << again.dump();
+  answer("\r", 24, "Save Finished. Press any Key to Continue.");
+  s.send("x");
+  waitForMainLoop();
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Rescued Inn\",2\r\n", 0), 0u);
+  // Saved: quitting asks nothing about changes.
+  answer("q", 23, "Are you sure you want to quit (y/N)? ");
+  s.send("y");
+  expectExit();
 }
 
 class HangupSignal : public SaveSession, public testing::WithParamInterface<int> {};

@@ -186,16 +186,19 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
 }
 
 // A folder that takes no new file, holding a map file that may be written: the map is
-// rewritten in place, but a backup that would have to be created there is refused up front.
+// rewritten in place, but a backup that would have to be created there refuses the save.
 TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
   struct Case {
     const char* what;
     bool newMap;
     bool backupThere;
+    std::vector<std::string> keys;
     bool written;
-  } cases[] = {{"backup to create", false, false, false},
-               {"no backup for a new map", true, false, true},
-               {"backup already there", false, true, true}};
+  } cases[] = {{"backup to create", false, false, {"\r", "x"}, false},
+               // A new map over the file keeps that file as the backup, which cannot be made.
+               {"new map over the file", true, false, {"\r", "y", "x"}, false},
+               {"backup already there", false, true, {"\r", "x"}, true},
+               {"new map, backup already there", true, true, {"\r", "y", "x"}, true}};
   chmod(".", 0755);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,20 +221,28 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
       GTEST_SKIP() << "cannot drop privileges";
     }
     bool written = false;
-    bool ended = drive([&] { written = saveMap(ed(), SaveVariant::Save); }, {"\r", "x"});
+    run.dev.keys.clear();
+    for (const std::string& k : c.keys) run.dev.keys.push_back(k[0]);
+    run.dev.seen.clear();
+    bool ended = false;
+    try {
+      written = saveMap(ed(), SaveVariant::Save);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
     if (root) {
       ASSERT_EQ(setresuid(0, 0, 0), 0);
     }
+    EXPECT_TRUE(run.dev.keys.empty());
     EXPECT_FALSE(ended);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(ed().state.changedFlag, !c.written);
     if (c.written) {
       EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(ed()));
-      if (c.backupThere) {
-        EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
-      }
+      EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
+      EXPECT_EQ(folderNames("ro"), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
     } else {
-      EXPECT_TRUE(showed(23, "Unable to open ro/TINY.MAP for writing. Press any key."));
+      EXPECT_TRUE(showed(23, "Unable to write ro/TINY.BAK. Press any key."));
       EXPECT_EQ(readBytes("ro/TINY.MAP"), TinyMap);
       EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"TINY.MAP"});
     }
@@ -301,14 +312,25 @@ TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
   EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
 }
 
+// The backup takes the letter case of the map's file; one already there in another case is
+// the one replaced.
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
   writeBytes("tiny.map", TinyMap);
   loadMap(ed(), "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("tiny.map"), mapFileText(ed()));
-  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
-  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "tiny.map"}));
+  EXPECT_EQ(readBytes("tiny.bak"), TinyMap);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"tiny.bak", "tiny.map"}));
+  EXPECT_EQ(ed().state.mapName, "TINY.MAP");
+
+  std::rename("tiny.bak", "Tiny.Bak");
+  std::string first = readBytes("tiny.map");
+  edit();
+  ed().rooms.description[1] = "Lobby";
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(readBytes("Tiny.Bak"), first);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"Tiny.Bak", "tiny.map"}));
 }
 
 TEST_F(SaveMapTest, ABackupOfTheFileItselfIsNotEmptied) {
@@ -354,22 +376,26 @@ TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
   }
 }
 
+// A new map saved over a file that is there asks first, and keeps that file as the backup.
 TEST_F(SaveMapTest, QuitWithChangesSaved) {
   for (const std::string key : {"y", "n"}) {
     loadTiny();
     edit();
     ed().state.newMapFlag = true;
     ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {"\r", "\r", key});
+    drive([&] { QuitToDos(ed()); }, {"\r", "\r", "y", key});
     EXPECT_EQ(ed().state.quitFlag, key == "y");
-    ASSERT_EQ(run.dev.seen.size(), 3u);
+    ASSERT_EQ(run.dev.seen.size(), 4u);
     EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
     EXPECT_EQ(run.dev.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
-    EXPECT_EQ(run.dev.seen[2].prompt, "Save Finished.");
-    EXPECT_EQ(run.dev.seen[2].message, "Quit to DOS (Y/n)?");
+    EXPECT_EQ(run.dev.seen[2].prompt, "TINY.MAP exists. Overwrite? (y/N)");
+    EXPECT_EQ(run.dev.seen[3].prompt, "Save Finished.");
+    EXPECT_EQ(run.dev.seen[3].message, "Quit to DOS (Y/n)?");
     EXPECT_FALSE(ed().state.changedFlag);
     EXPECT_FALSE(ed().state.newMapFlag);
     EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(ed()));
+    EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+    std::remove("TINY.BAK");
   }
 }
 
@@ -415,6 +441,106 @@ TEST_F(SaveMapTest, LoadingAfterQAtTheSaveFirstPromptKeepsTheChangedFlag) {
   EXPECT_TRUE(ed().state.changedFlag);
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_FALSE(exists("TINY.BAK"));
+}
+
+// A file the map was not read from is replaced only when the user says so, and so is the
+// map's own file once someone else has written it.
+TEST_F(SaveMapTest, AskedBeforeReplacingAFileThatIsNotTheMapsOwn) {
+  const std::string other = "\"Other\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n";
+  struct Case {
+    const char* what;
+    bool newMap;
+    std::string typed;  // "" for Enter
+    std::function<void()> meanwhile;
+    std::string question;  // "" when none is asked
+  } cases[] = {
+      {"a new map over the map's name", true, "", [] {}, "TINY.MAP exists. Overwrite? (y/N) "},
+      {"another map", false, "other", [] {}, "OTHER.MAP exists. Overwrite? (y/N) "},
+      {"the map's own file changed on disk", false, "", [&] { writeBytes("TINY.MAP", other); },
+       "TINY.MAP changed on disk since it was read. Overwrite? (y/N) "},
+      {"the map's own file under another name", false, "./tiny.map", [] {}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string answer : {"n", "\r", "y"}) {
+      SCOPED_TRACE(std::string(c.what) + " answered " + answer);
+      for (const std::string& name : folderNames()) std::remove(name.c_str());
+      writeBytes("OTHER.MAP", other);
+      loadTiny();
+      edit();
+      ed().state.newMapFlag = c.newMap;
+      c.meanwhile();
+      const std::string target = c.typed == "other" ? "OTHER.MAP" : "TINY.MAP";
+      const std::string before = readBytes(target);
+      const bool asked = !c.question.empty();
+      const bool yes = answer == "y";
+      bool written = !asked ? save(SaveVariant::Save, {c.typed, "\r", "x"})
+                     : yes  ? save(SaveVariant::Save, {c.typed, "\r", answer, "x"})
+                            : save(SaveVariant::Save, {c.typed, "\r", answer});
+      if (asked) {
+        EXPECT_TRUE(showed(23, c.question.substr(0, c.question.size() - 1)));
+      } else {
+        EXPECT_EQ(run.dev.seen.size(), c.typed.size() + 2) << "no question";
+      }
+      EXPECT_EQ(showed(24, "Save Finished. Press any Key to Continue."), !asked || yes);
+      if (asked && !yes) {
+        EXPECT_EQ(testing::dialogueRow(ed().console, 23), c.question + "N")
+            << "the answer is written after the question";
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readBytes(target), before);
+        EXPECT_EQ(folderNames(), (std::vector<std::string>{"OTHER.MAP", "TINY.MAP"}));
+        EXPECT_TRUE(ed().state.changedFlag);
+        EXPECT_EQ(ed().state.newMapFlag, c.newMap);
+        continue;
+      }
+      EXPECT_TRUE(written);
+      EXPECT_FALSE(ed().state.changedFlag);
+      EXPECT_EQ(readBytes(target), mapFileText(ed()));
+      // The backup keeps the file replaced, or for another map's name the map's old file.
+      std::string backup = target == "OTHER.MAP" ? "OTHER.BAK" : "TINY.BAK";
+      EXPECT_EQ(readBytes(backup), target == "OTHER.MAP" ? TinyMap : before);
+      if (!asked) break;
+    }
+  }
+}
+
+TEST_F(SaveMapTest, AMapJustSavedIsNotAskedAboutAgain) {
+  loadTiny();
+  for (int round = 0; round < 2; ++round) {
+    edit();
+    EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+    EXPECT_EQ(run.dev.seen.size(), 2u);
+  }
+  // Saved under a new name, that file is the map's own from then on.
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"fresh", "\r", "x"}));
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(run.dev.seen.size(), 2u);
+  EXPECT_EQ(ed().state.mapName, "FRESH.MAP");
+}
+
+TEST_F(SaveMapTest, DecliningToOverwriteOnQuitDoesNotQuit) {
+  loadTiny();
+  edit();
+  writeBytes("OTHER.MAP", "other");
+  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "other", "\r", "n"}));
+  EXPECT_FALSE(ed().state.quitFlag);
+  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_EQ(readBytes("OTHER.MAP"), "other");
+}
+
+// Once the map opened from a rescue file is saved, the rescue file goes; not before.
+TEST_F(SaveMapTest, ASavedRescueIsRemoved) {
+  loadTiny();
+  edit();
+  writeBytes("TINY.SAV", TinyMap);
+  ed().rescueFile = "TINY.SAV";
+  ed().failure.faults = {4, 61};
+  EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_TRUE(testing::exists("TINY.SAV"));
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_FALSE(testing::exists("TINY.SAV"));
+  EXPECT_EQ(ed().rescueFile, "");
 }
 
 }  // namespace
