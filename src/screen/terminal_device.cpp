@@ -24,11 +24,13 @@ constexpr char RestoreBytes[] = "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h"
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;
 
-constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
-// Every other signal whose default ends the process: the terminal is given back first.
-constexpr int CrashSignals[] = {SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,    SIGILL,  SIGQUIT,
-                                SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR};
+// Signals from outside whose default ends the process: the main flow ends the program,
+// so that unsaved work can be kept first.
+constexpr int EndSignals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+// The program itself has failed: nothing it holds can be trusted, so the terminal is given
+// back and the signal does the rest.
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // Job control from outside (the keyboard sends no such signal in raw mode).
 constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 

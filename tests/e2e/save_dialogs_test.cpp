@@ -184,7 +184,9 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   ASSERT_TRUE(again.waitForText(1, "TINY.SAV [Hung Inn]")) << again.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HangupSignal, testing::Values(SIGHUP, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, HangupSignal,
+                         testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR));
 
 }  // namespace
 }  // namespace tarvo::e2e
