@@ -130,34 +130,27 @@ std::optional<std::string> writeRescueFile(const MapModel& map) {
   return std::nullopt;
 }
 
-std::optional<RescueFile> findNewerRescue(const MapModel& map, const std::string& mapName) {
+std::optional<RescueFile> findNewerRescue(const std::string& mapName) {
   const std::string mapPath = resolvePath(mapName);
   const std::string mapLeaf = leafOf(mapPath);
+  const std::string folder = folderOf(mapPath);
   struct stat mapStat;
   const bool mapThere = ::stat(mapPath.c_str(), &mapStat) == 0;
-  std::vector<std::string> folders = {folderOf(mapPath)};
-  for (const std::string& folder : map.rescueFolders) folders.push_back(expandedFolder(folder));
-
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
   std::optional<RescueFile> best;
   struct timespec bestTime {};
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (folders[i].empty()) continue;
-    DIR* dir = ::opendir(folders[i].c_str());
-    if (!dir) continue;
-    while (dirent* entry = ::readdir(dir)) {
-      if (!isRescueOf(entry->d_name, mapLeaf)) continue;
-      std::string path = inFolder(folders[i], entry->d_name);
-      struct stat st;
-      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      // In a shared folder such as /tmp only a file of this user can be a rescue of ours.
-      if (i > 0 && st.st_uid != ::geteuid()) continue;
-      if (mapThere && !newer(st.st_mtim, mapStat.st_mtim)) continue;
-      if (best && !newer(st.st_mtim, bestTime)) continue;
-      best = RescueFile{path, st.st_mtim.tv_sec};
-      bestTime = st.st_mtim;
-    }
-    ::closedir(dir);
+  while (dirent* entry = ::readdir(dir)) {
+    if (!isRescueOf(entry->d_name, mapLeaf)) continue;
+    std::string path = inFolder(folder, entry->d_name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (mapThere && !newer(st.st_mtim, mapStat.st_mtim)) continue;
+    if (best && !newer(st.st_mtim, bestTime)) continue;
+    best = RescueFile{path, st.st_mtim.tv_sec};
+    bestTime = st.st_mtim;
   }
+  ::closedir(dir);
   return best;
 }
 

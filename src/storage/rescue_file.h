@@ -20,9 +20,10 @@ struct RescueFile {
   std::time_t modified = 0;
 };
 
-// The newest rescue file of the map named mapName, when it is newer than the map's file
-// (or the map has none): beside the map, or one of this user's in map.rescueFolders.
-std::optional<RescueFile> findNewerRescue(const MapModel& map, const std::string& mapName);
+// The newest rescue file beside the map named mapName, when it is newer than the map's file
+// (or the map has none). One in the home folder or /tmp is not looked for: a map of the same
+// name in another folder may have left it there.
+std::optional<RescueFile> findNewerRescue(const std::string& mapName);
 
 // Once the map opened from a rescue file is saved, that file has done its work.
 void removeRescueFile(MapModel& map);
