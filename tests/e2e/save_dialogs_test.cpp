@@ -158,6 +158,33 @@ TEST_F(SaveSession, AMissingBackupSourceIsNoError) {
   expectExit();
 }
 
+// Another editor (or a second Tarvo) wrote the map since it was read: the save asks, and Yes
+// keeps that other version as the backup.
+TEST_F(SaveSession, AMapChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo) {
+  startTiny();
+  changeTitle("Our Inn");
+  const std::string theirs = "\"Their Inn\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n";
+  dir.write("TINY.MAP", theirs);
+  const std::string question = "TINY.MAP changed on disk since it was read. Overwrite? (y/N)";
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 23, question);
+  s.send("n");
+  waitForMainLoop();
+  EXPECT_EQ(dir.read("TINY.MAP"), theirs);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 23, question);
+  answer("y", 24, "Save Finished. Press any Key to Continue.");
+  s.send("x");
+  waitForMainLoop();
+  EXPECT_EQ(dir.read("TINY.BAK"), theirs);
+  EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Our Inn\",2\r\n", 0), 0u);
+  // Written now by this session, it is asked about no more.
+  changeTitle("Our Inn Again");
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 24, "Save Finished. Press any Key to Continue.");
+}
+
 class HangupSignal : public SaveSession, public testing::WithParamInterface<int> {};
 
 TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
@@ -176,6 +203,9 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   edited.signal(GetParam());
   ASSERT_EQ(edited.waitExit(), 0);
   EXPECT_TRUE(edited.cooked());
+  // Said below the last screen, where the shell goes on.
+  EXPECT_NE(edited.screenText().find("Unsaved map written to TINY.SAV."), std::string::npos)
+      << edited.dump();
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
   EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
 
