@@ -3,40 +3,51 @@ MAP ?= examples/CASTLE.MAP
 FUZZ_SECONDS ?= 5
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz deps build-dev build-release build-fuzz format format-check layers clean
+DEPS := deps-run deps-test deps-bench deps-package
 
-deps:
-	@scripts/install-deps
+.PHONY: run test bench fuzz package $(DEPS) build-dev build-release build-bench build-fuzz \
+	format format-check layers clean
 
-build-dev: deps
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
+# Each purpose installs only the Debian packages it needs (see scripts/install-deps).
+$(DEPS): deps-%:
+	@scripts/install-deps $*
 
-build-release: deps
+build-release: deps-run
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-build-fuzz: deps
+build-dev: deps-test
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+build-fuzz: deps-test
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+build-bench: deps-bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
 
 run: build-release
 	./build/release/tarvo $(MAP)
 
-test: build-dev format-check layers
-	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 300
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+test: build-dev build-fuzz
+	@scripts/run-tests build/dev build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
-bench: build-release
-	scripts/run-benchmarks build/release
+bench: build-bench
+	scripts/run-benchmarks build/bench
 
 fuzz: build-fuzz
 	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
+package: deps-package build-release
+	cpack --preset release
+	@echo "make package: $$(ls build/release/tarvo_*.deb)"
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-format-check: deps
+format-check: deps-test
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 layers:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_output.h"
 #include "screen/key.h"
 #include "screen/terminal_device.h"
 
@@ -23,10 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Child {
-  int master = -1;
+struct Child : PtyOutput {
   pid_t pid = -1;
-  std::string out;
 
   ~Child() {
     if (pid > 0) {
@@ -34,32 +33,6 @@ struct Child {
       waitpid(pid, nullptr, 0);
     }
     if (master >= 0) close(master);
-  }
-
-  // Reads until `needle` appears at or after `from`; the position after it, or npos.
-  std::size_t readUntil(const std::string& needle, std::size_t from = 0, int timeoutMs = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      std::size_t at = out.find(needle, from);
-      if (at != std::string::npos) return at + needle.size();
-      int left = static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-      if (left <= 0) return std::string::npos;
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return std::string::npos;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  void send(const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-      ssize_t n = write(master, s.data() + done, s.size() - done);
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
   }
 };
 

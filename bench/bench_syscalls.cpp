@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "pty_output.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -31,32 +33,10 @@ std::atomic<bool> counting{false};
 std::mutex countsLock;
 std::map<long, long> counts;  // system call number -> entries while counting
 
-struct Pty {
-  int master = -1;
-  std::string out;
-
-  // Reads until `needle` appears at or after `from`; the position after it, or npos.
+// A key's calls are counted once its frame is in; that may take up to 10 s under ptrace.
+struct Pty : PtyOutput {
   std::size_t readUntil(const std::string& needle, std::size_t from = 0) {
-    auto end = Clock::now() + 10s;
-    for (;;) {
-      std::size_t at = out.find(needle, from);
-      if (at != std::string::npos) return at + needle.size();
-      if (Clock::now() > end) return std::string::npos;
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return std::string::npos;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  void send(const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-      ssize_t n = write(master, s.data() + done, s.size() - done);
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
+    return PtyOutput::readUntil(needle, from, 10000);
   }
 };
 

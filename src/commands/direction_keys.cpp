@@ -45,7 +45,7 @@ std::string directionOf(Key key) {
 }  // namespace
 
 void readDirectionKey(Editor& ed) {
-  Key key = nextKey(ed.console);
+  Key key = nextCommandKey(ed.console);
   ed.directionLetter = directionOf(key);
   ed.commandKey = key.isOrdinary() ? std::string(1, static_cast<char>(key.code())) : "";
 }

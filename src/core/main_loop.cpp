@@ -48,7 +48,11 @@ bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 
 void mainLoopPass(Editor& ed) {
   const long scrollsBefore = ed.console.scrolls;
+  // A command is one key and nothing is typed on the map: a cursor there would only blink in
+  // the corner the last pass left it in. Questions and typed lines show it where they take keys.
+  ed.console.hideCursor = true;
   readDirectionKey(ed);
+  ed.console.hideCursor = false;
   ed.commandKey = upperCase(ed.commandKey);
   moveThroughExit(ed);
   if (is(ed, "N")) MakeNewMap(ed);

@@ -146,6 +146,20 @@ Key nextKey(Console& con) {
   return *key;
 }
 
+Key nextCommandKey(Console& con) {
+  Key key = nextKey(con);
+  if (!key.isPasted()) return key;
+  if (con.device) con.device->beep();
+  // The rest of the paste that has arrived goes with it; a later part of a paste cut up by
+  // the terminal rings once more.
+  while (key.isPasted()) {
+    while (!con.keyQueue.empty() && con.keyQueue.front().isPasted()) con.keyQueue.pop_front();
+    key = nextKey(con);
+    if (key.isPasted() && con.device) con.device->beep();
+  }
+  return key;
+}
+
 std::string waitKey(Console& con) {
   if (con.heldScanCode >= 0) {
     std::string held(1, static_cast<char>(con.heldScanCode));
@@ -179,8 +193,10 @@ struct LineEditor {
   // The cell of every character echoed so far. Row 25 stays where it is when the text
   // window scrolls, so a line that starts there is not one straight run of cells.
   std::vector<Spot> spots;
-  CursorState afterLast;  // the cursor after the last spot, pending wrap included
-  std::size_t shown = 0;  // characters of the previous echo, so shorter lines blank the rest
+  CursorState afterLast;        // the cursor after the last spot, pending wrap included
+  std::size_t shown = 0;        // characters of the previous echo, so shorter lines blank the rest
+  bool pasting = false;         // the last key came in a paste
+  bool refusedInPaste = false;  // this paste has already beeped
 
   LineEditor(Console& c, LineKind k) : con(c), kind(k), afterLast{c.row, c.col, c.pendingWrap} {}
 
@@ -240,6 +256,8 @@ struct LineEditor {
   }
 
   void refuse() {
+    if (pasting && refusedInPaste) return;
+    if (pasting) refusedInPaste = true;
     if (con.device) con.device->beep();
   }
 
@@ -318,6 +336,29 @@ struct LineEditor {
     }
     return false;
   }
+
+  // Pasted text is only ever text: a line break in it becomes a blank and never ends the
+  // line, and whatever does not fit is refused with one beep for the whole paste.
+  void paste(Key k) {
+    if (!pasting) refusedInPaste = false;
+    pasting = true;
+    char ch = k.code() == 13 ? ' ' : static_cast<char>(k.code());
+    if (ch == '\t') {
+      tab();
+    } else if (static_cast<unsigned char>(ch) >= 32 && ch != 127) {
+      type(ch);
+    }
+  }
+
+  // Returns true when the line is complete.
+  bool take(Key k) {
+    if (k.isPasted()) {
+      paste(k);
+      return false;
+    }
+    pasting = false;
+    return key(k);
+  }
 };
 
 }  // namespace
@@ -326,7 +367,7 @@ std::string readLine(Console& con, const std::string& prompt, bool stayOnLine, L
   writeUnfitted(con, prompt);
   LineEditor editor(con, kind);
   for (;;) {
-    if (editor.key(nextKey(con))) break;
+    if (editor.take(nextKey(con))) break;
     editor.echo();
   }
   editor.pos = editor.text.size();

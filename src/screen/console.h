@@ -31,6 +31,8 @@ struct Console {
   std::deque<Key> keyQueue;
   int heldScanCode = -1;  // -1: none held
   long scrolls = 0;       // how often the text window has scrolled; line input follows it
+  // Waiting for a command, which is one key: there is no place to show where typing goes.
+  bool hideCursor = false;
   Device* device = nullptr;
 };
 
@@ -60,6 +62,9 @@ const Cell& cellAt(const Console& con, int row, int column);
 std::optional<Key> pollKey(Console& con);
 // Like pollKey, but when no key is there the screen is shown and the wait blocks.
 Key nextKey(Console& con);
+// Like nextKey, for a command, a direction or a one-key answer: pasted text is no such key, so
+// a paste is dropped whole with a beep.
+Key nextCommandKey(Console& con);
 // One character: an ordinary key's code, or 0 for an extended key, whose scan code is then
 // held and comes back from the next waitKey without a wait.
 std::string waitKey(Console& con);

@@ -1,5 +1,7 @@
 #include "screen/frame_writer.h"
 
+#include <algorithm>
+
 #include "text/cp437.h"
 
 namespace tarvo {
@@ -59,13 +61,13 @@ struct TerminalPen {
 
 class Encoder {
  public:
-  Encoder(std::string& out, const Frame& shown, const Frame& next, TerminalPen pen)
-      : out_(out), shown_(shown), next_(next), pen_(pen) {}
+  Encoder(std::string& out, const Frame& shown, const Frame& next, TerminalPen pen, int rows)
+      : out_(out), shown_(shown), next_(next), pen_(pen), rows_(rows) {}
 
   const TerminalPen& pen() const { return pen_; }
 
   void run() {
-    for (int r = 1; r <= ScreenRows; ++r) {
+    for (int r = 1; r <= rows_; ++r) {
       for (int c = 1; c <= ScreenColumns; ++c) {
         if (!changed(r, c)) continue;
         if (eraseRestOfRow(r, c)) break;
@@ -76,7 +78,7 @@ class Encoder {
         writeCell(r, c);
       }
     }
-    placeCursor(next_.cursorRow, next_.cursorColumn);
+    placeCursor(std::min(next_.cursorRow, rows_), next_.cursorColumn);
   }
 
  private:
@@ -203,6 +205,7 @@ class Encoder {
   const Frame& shown_;
   const Frame& next_;
   TerminalPen pen_;
+  int rows_;
 };
 
 }  // namespace
@@ -214,6 +217,7 @@ Frame frameOf(const Console& con) {
   }
   f.cursorRow = cursorRow(con);
   f.cursorColumn = cursorColumn(con);
+  f.cursorVisible = !con.hideCursor;
   return f;
 }
 
@@ -224,12 +228,18 @@ int sgrForeground(int pcColour) {
 
 int sgrBackground(int pcColour) { return 40 + AnsiOfPc[pcColour & 7]; }
 
-std::string FrameWriter::update(const Frame& next) {
+std::string FrameWriter::update(const Frame& next, int rows) {
+  rows = std::clamp(rows, 1, ScreenRows);
+  if (rows != rows_) valid_ = false;
+  rows_ = rows;
   std::string body;
   TerminalPen pen;
+  bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
+  // Hidden before the cells change, so it is not seen running across them.
+  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible)) body = "\x1b[?25l";
   if (!valid_) {
     // Cleared in black, the screen shows blanks on black: only the rest needs writing.
-    body = "\x1b[0;40m\x1b[H\x1b[2J";
+    body += "\x1b[0;40m\x1b[H\x1b[2J";
     for (auto& row : shown_.cells) {
       for (auto& cell : row) cell = Cell{32, 7, 0};
     }
@@ -240,11 +250,13 @@ std::string FrameWriter::update(const Frame& next) {
     pen.fg = penFg_;
     pen.bg = penBg_;
   }
-  Encoder enc(body, shown_, next, pen);
+  Encoder enc(body, shown_, next, pen, rows_);
   enc.run();
+  if (showCursor) body += "\x1b[?25h";
   penFg_ = enc.pen().fg;
   penBg_ = enc.pen().bg;
   shown_ = next;
+  shown_.cursorRow = std::min(next.cursorRow, rows_);  // where the terminal's cursor went
   valid_ = true;
   if (body.empty()) return "";
   return SyncBegin + body + SyncEnd;

@@ -10,6 +10,7 @@ struct Frame {
   Cell cells[ScreenRows][ScreenColumns];
   int cursorRow = 1;
   int cursorColumn = 1;
+  bool cursorVisible = true;
 };
 
 Frame frameOf(const Console& con);
@@ -23,7 +24,8 @@ int sgrBackground(int pcColour);
 class FrameWriter {
  public:
   // The bytes that bring the terminal from the last frame to this one; "" when nothing changed.
-  std::string update(const Frame& next);
+  // A terminal of fewer rows shows the frame's top `rows` rows only, the cursor kept on them.
+  std::string update(const Frame& next, int rows = ScreenRows);
   // The terminal no longer shows the last frame (first frame, resize): repaint all next time.
   void forget() { valid_ = false; }
   bool valid() const { return valid_; }
@@ -31,6 +33,7 @@ class FrameWriter {
  private:
   Frame shown_;
   bool valid_ = false;
+  int rows_ = ScreenRows;
   // The colours the terminal writes with after the last frame; -1 after a repaint's reset.
   int penFg_ = -1;
   int penBg_ = -1;

@@ -26,9 +26,16 @@ class Key {
   static constexpr Key extended(int scanCode) {
     return Key(static_cast<std::uint8_t>(scanCode), true);
   }
+  // A character that arrived inside a bracketed paste: text, never a command or an answer.
+  static constexpr Key pasted(int code) {
+    Key key = ordinary(code);
+    key.value_ |= PastedBit;
+    return key;
+  }
 
   constexpr bool isExtended() const { return (value_ & ExtendedBit) != 0; }
   constexpr bool isOrdinary() const { return !isExtended(); }
+  constexpr bool isPasted() const { return (value_ & PastedBit) != 0; }
   // The code page 437 byte of an ordinary key; 0 for an extended key, as the keyboard gives it.
   constexpr std::uint8_t code() const {
     return isExtended() ? 0 : static_cast<std::uint8_t>(value_);
@@ -43,6 +50,7 @@ class Key {
 
  private:
   static constexpr std::uint16_t ExtendedBit = 0x100;
+  static constexpr std::uint16_t PastedBit = 0x200;
   constexpr Key(std::uint8_t value, bool extended)
       : value_(static_cast<std::uint16_t>(extended ? ExtendedBit | value : value)) {}
 

@@ -419,10 +419,11 @@ void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<Key>& keys
 void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
   int code = cp437FromUnicode(cp);
   // The pictures of the control codes (☺, ♪, ⌂ …) are not typed as those codes.
+  bool inPaste = state_ == State::Paste || state_ == State::PasteEsc;
   if (code < 32 || code == 127)
     ++dropped_;
   else
-    keys.push_back(Key::ordinary(code));
+    keys.push_back(inPaste ? Key::pasted(code) : Key::ordinary(code));
 }
 
 bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
@@ -468,20 +469,19 @@ void KeyDecoder::paste(unsigned char b, std::deque<Key>& keys) {
   bool cr = false;
   switch (b) {
     case 13:
-      keys.push_back(Enter);
+      keys.push_back(Key::pasted(13));
       cr = true;
       break;
     case 10:
-      if (!pasteCr_) keys.push_back(Enter);
+      if (!pasteCr_) keys.push_back(Key::pasted(13));
       break;
-    case 9: keys.push_back(Tab); break;
+    case 9: keys.push_back(Key::pasted(9)); break;
     case EscByte:
       state_ = State::PasteEsc;
       pasteMatched_ = 0;
       break;
     default:
-      if (b >= 32 && b < 127)
-        keys.push_back(Key::ordinary(b));  // other control codes are not pasted
+      if (b >= 32 && b < 127) keys.push_back(Key::pasted(b));  // other control codes are not pasted
       break;
   }
   pasteCr_ = cr;
@@ -495,7 +495,7 @@ void KeyDecoder::pasteEsc(unsigned char b, std::deque<Key>& keys) {
   }
   // Not the end marker: the Esc is dropped, what followed it is pasted text.
   state_ = State::Paste;
-  for (std::size_t i = 0; i < pasteMatched_; ++i) keys.push_back(EndMarker[i]);
+  for (std::size_t i = 0; i < pasteMatched_; ++i) keys.push_back(Key::pasted(EndMarker[i]));
   paste(b, keys);
 }
 

@@ -8,8 +8,6 @@
 
 namespace tarvo {
 
-constexpr int EscTimeoutMs = 25;
-
 // Turns the bytes a terminal sends into console keys.
 class KeyDecoder {
  public:
@@ -20,7 +18,7 @@ class KeyDecoder {
   // True while an incomplete sequence (a lone Esc, a partial CSI, a partial UTF-8 char) waits
   // for the timeout. Inside a bracketed paste nothing times out: only the end marker ends it.
   bool pending() const;
-  // Called when EscTimeoutMs passed with pending() true and no new byte: a lone Esc becomes the
+  // Called when the Esc delay passed with pending() true and no new byte: a lone Esc becomes the
   // Esc key (27); Esc + letter already arrived is handled in feed; any other partial sequence
   // is dropped whole. Does nothing when pending() is false.
   void timeout(std::deque<Key>& keys);

@@ -61,7 +61,10 @@ void showMessage(Console& con, const std::string& text) {
 }
 
 std::string getAnswer(Console& con, const std::string& choices) {
-  std::string key = upperCase(waitKey(con));
+  // The whole key answers: an extended key gives code 0 and leaves no scan code behind to
+  // answer the next question unseen.
+  Key pressed = nextCommandKey(con);
+  std::string key = upperCase(std::string(1, static_cast<char>(pressed.code())));
   if (!choices.empty() && key[0] != choices[1]) return choices.substr(0, 1);
   return key;
 }

@@ -11,18 +11,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace tarvo {
 namespace {
 
 // Bracketed paste on, and no autowrap: a cell written in the last column of the last row must
-// never scroll the screen, whatever the terminal does with its pending wrap.
-constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l";
-// Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor.
-constexpr char RestoreBytes[] = "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
+// never scroll the screen, whatever the terminal does with its pending wrap. Alt keys as Esc and
+// the key (xterm would otherwise set the top bit), the terminal's own choice saved first.
+constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l\x1b[?1036s\x1b[?1036h";
+// Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor, puts the
+// saved Alt key choice back; a terminal that saved none is left with the usual one, off.
+constexpr char RestoreBytes[] =
+    "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1036l\x1b[?1036r";
 
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;
+
+// Ctrl+L: no command or direction uses it, and line input takes no control code but its own.
+constexpr Key RedrawKey = keys::ctrl('L');
+
+bool isQuitKey(Key key) {
+  return key == keys::Esc || key == 'q' || key == 'Q' || key == keys::ctrl('C');
+}
 
 // Signals from outside whose default ends the process: the main flow ends the program,
 // so that unsaved work can be kept first.
@@ -129,6 +140,17 @@ void appendCup(std::string& out, int row, int col) {
 
 }  // namespace
 
+int escDelayMs(const char* value) {
+  if (!value || !*value) return DefaultEscDelayMs;
+  long ms = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return DefaultEscDelayMs;
+    if (ms <= MaxEscDelayMs) ms = ms * 10 + (*p - '0');
+  }
+  if (ms < MinEscDelayMs) return MinEscDelayMs;
+  return ms > MaxEscDelayMs ? MaxEscDelayMs : static_cast<int>(ms);
+}
+
 TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {}
 
 TerminalDevice::~TerminalDevice() { restore(); }
@@ -157,6 +179,7 @@ void TerminalDevice::start() {
   slot.active = 1;
   started_ = true;
   moreMayWait_ = true;  // keys typed before the start
+  escDelay_ = escDelayMs(std::getenv("ESCDELAY"));
 
   for (int sig : EndSignals) handle(sig, onEndSignal, SA_RESTART);
   for (int sig : CrashSignals) handle(sig, onCrash, SA_RESETHAND | SA_NODEFER);
@@ -201,7 +224,7 @@ void TerminalDevice::present(const Console& console) {
     return;
   }
   noticeShown_ = false;
-  std::string bytes = writer_.update(latest_);
+  std::string bytes = writer_.update(latest_, shownRows());
   if (beepPending_) bytes += '\a';
   beepPending_ = false;
   if (!bytes.empty()) writeAll(bytes);
@@ -219,6 +242,8 @@ void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
         queue.push_back(std::move(pending_.front()));
         pending_.pop_front();
       }
+    } else {
+      dropHiddenKeys();
     }
     if (!wait || queue.size() > before || !started_) return;
     // A typed character dropped while waiting brings no frame to ring with.
@@ -230,7 +255,7 @@ void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
     // One wait for both: a key, or a signal handler's wake-up byte.
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
-    int timeout = decoder_.pending() ? EscTimeoutMs : -1;
+    int timeout = decoder_.pending() ? escDelay_ : -1;
     int n = poll(fds, 2, timeout);
     if (n == 0 && decoder_.pending()) decoder_.timeout(pending_);
     if (n <= 0) continue;  // a signal interrupted it: its flag is seen at the top
@@ -262,11 +287,38 @@ void TerminalDevice::serviceSignals() {
   if (slot.resized) {
     slot.resized = 0;
     updateSize();
-    writer_.forget();
-    noticeShown_ = false;
-    repaint();
+    redrawAll();
   }
 }
+
+bool TerminalDevice::takeRedrawKeys(std::size_t first) {
+  std::size_t kept = first;
+  for (std::size_t i = first; i < pending_.size(); ++i) {
+    if (pending_[i] == RedrawKey) continue;
+    if (kept != i) pending_[kept] = std::move(pending_[i]);
+    ++kept;
+  }
+  bool taken = kept != pending_.size();
+  pending_.resize(kept);
+  return taken;
+}
+
+void TerminalDevice::redrawAll() {
+  writer_.forget();
+  noticeShown_ = false;
+  repaint();
+}
+
+void TerminalDevice::dropHiddenKeys() {
+  while (!pending_.empty()) {
+    bool quits = isQuitKey(pending_.front());
+    pending_.pop_front();
+    if (quits && !hasUnsavedChanges()) leave();
+    beep();
+  }
+}
+
+bool TerminalDevice::hasUnsavedChanges() const { return !unsavedChanges || unsavedChanges(); }
 
 void TerminalDevice::drainWakeups() {
   // A short read has emptied the pipe.
@@ -301,11 +353,13 @@ void TerminalDevice::readInput(bool ready) {
     std::size_t keysBefore = pending_.size();
     int dropped = decoder_.feed(buf, static_cast<std::size_t>(got), pending_);
     for (int i = 0; i < dropped; ++i) beep();
+    std::size_t decoded = pending_.size() - keysBefore;
+    if (takeRedrawKeys(keysBefore)) redrawAll();
     // One whole key is a person typing: the next comes long after the frame. A full buffer,
     // several keys or part of one is a burst (typeahead, a paste) whose rest may be waiting
     // already; looking again before drawing spares a frame nobody would see.
-    moreMayWait_ = static_cast<std::size_t>(got) == sizeof buf ||
-                   pending_.size() - keysBefore != 1 || decoder_.pending();
+    moreMayWait_ =
+        static_cast<std::size_t>(got) == sizeof buf || decoded != 1 || decoder_.pending();
   }
 }
 
@@ -320,7 +374,11 @@ void TerminalDevice::updateSize() {
   }
 }
 
-bool TerminalDevice::fits() const { return rows_ >= ScreenRows && cols_ >= ScreenColumns; }
+bool TerminalDevice::fits() const {
+  return rows_ >= MinTerminalRows && cols_ >= MinTerminalColumns;
+}
+
+int TerminalDevice::shownRows() const { return rows_ < ScreenRows ? rows_ : ScreenRows; }
 
 void TerminalDevice::repaint() {
   if (!framePresented_) return;
@@ -328,7 +386,7 @@ void TerminalDevice::repaint() {
     showNotice();
     return;
   }
-  std::string bytes = writer_.update(latest_);
+  std::string bytes = writer_.update(latest_, shownRows());
   if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -336,14 +394,25 @@ void TerminalDevice::showNotice() {
   if (noticeShown_) return;
   noticeShown_ = true;
   writer_.forget();
+  std::vector<std::string> lines = {
+      "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) + ".",
+      "Tarvo needs at least " + std::to_string(MinTerminalColumns) + "x" +
+          std::to_string(MinTerminalRows) + ".",
+  };
+  if (hasUnsavedChanges()) {
+    lines.insert(lines.end(), {"The map has unsaved changes:", "make the terminal larger",
+                               "to return to the map."});
+  } else {
+    lines.insert(lines.end(), {"Make it larger to go on,", "or press Esc, q or Ctrl+C to quit."});
+  }
   std::string text = SyncBegin;
   text += "\x1b[0m\x1b[H\x1b[2J";
-  text += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) + ".";
-  appendCup(text, 2, 1);
-  text += "Tarvo needs " + std::to_string(ScreenColumns) + "x" + std::to_string(ScreenRows) + ".";
-  appendCup(text, 3, 1);
-  text += "Please make it larger.";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) appendCup(text, static_cast<int>(i) + 1, 1);
+    text += lines[i];
+  }
   text += SyncEnd;
+  noticeRows_ = static_cast<int>(lines.size());
   writeAll(text);
 }
 
@@ -364,14 +433,20 @@ void TerminalDevice::writeAll(const std::string& bytes) {
   }
 }
 
+void TerminalDevice::leave(const std::string& note) {
+  std::string freshLine;
+  appendCup(freshLine, noticeShown_ ? noticeRows_ : shownRows(), 1);
+  freshLine += "\r\n";
+  if (!note.empty()) freshLine += note + "\r\n";
+  restore();
+  writeAll(freshLine);
+  std::exit(0);
+}
+
 void TerminalDevice::hangUp() {
   if (hangingUp_) std::_Exit(0);
   hangingUp_ = true;
-  std::string note = onHangup ? onHangup() : "";
-  restore();
-  // On a line of its own below the last screen, where the shell goes on.
-  if (!note.empty()) writeAll("\x1b[" + std::to_string(rows_) + ";1H\r\n" + note + "\r\n");
-  std::exit(0);
+  leave(onHangup ? onHangup() : "");
 }
 
 }  // namespace tarvo

@@ -9,6 +9,20 @@
 
 namespace tarvo {
 
+// How long a lone Esc waits for the rest of a sequence, as curses programs do: 100 ms, or the
+// milliseconds ESCDELAY gives.
+constexpr int DefaultEscDelayMs = 100;
+constexpr int MinEscDelayMs = 1;
+constexpr int MaxEscDelayMs = 1000;
+// The delay a value of ESCDELAY asks for, kept between the two bounds; the default when there
+// is no value or it is not a number.
+int escDelayMs(const char* value);
+
+// The smallest terminal the editor runs on: row 25 holds only the bottom border and the
+// banner, so a terminal one row shorter loses nothing the user needs.
+constexpr int MinTerminalRows = ScreenRows - 1;
+constexpr int MinTerminalColumns = ScreenColumns;
+
 // The real terminal: raw keyboard, frames as minimal diffs, restored on every way out.
 // Only one may be started at a time (signal handlers reach it through one slot).
 class TerminalDevice : public Device {
@@ -18,11 +32,11 @@ class TerminalDevice : public Device {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  // Raw mode, signal handlers, bracketed paste. Throws std::runtime_error when the input
-  // or output is not a terminal.
+  // Raw mode, signal handlers, bracketed paste, Esc-prefixed Alt keys; reads ESCDELAY. Throws
+  // std::runtime_error when the input or output is not a terminal.
   void start();
-  // Cooked mode, colours reset, cursor shown, paste mode off; the last screen stays.
-  // Safe to call more than once.
+  // Cooked mode, colours reset, cursor shown, paste mode off, the terminal's own Alt key
+  // setting back; the last screen stays. Safe to call more than once.
   void restore();
 
   void present(const Console& console) override;
@@ -31,19 +45,32 @@ class TerminalDevice : public Device {
 
   // Called on a signal that ends the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...)
   // or a lost terminal, from the main flow, before the terminal is restored and the process
-  // ends with status 0. What it returns is written to the terminal after the restore.
+  // ends with status 0. What it returns is written on the line below the last screen.
   std::function<std::string()> onHangup;
+  // Whether the map has unsaved changes. Without them, Esc, q or Ctrl+C typed while the
+  // terminal is too small ends the program at once; unset counts as having them.
+  std::function<bool()> unsavedChanges;
 
  private:
   void serviceSignals();
   void drainWakeups();
   // Reads the terminal's input; `ready` says a poll has just found some waiting.
   void readInput(bool ready);
+  // Takes Ctrl+L out of the keys from `first` on; true when there was one.
+  bool takeRedrawKeys(std::size_t first);
+  void redrawAll();
+  // Keys typed while the screen is hidden would act unseen: dropped, or the quit keys obeyed.
+  void dropHiddenKeys();
+  bool hasUnsavedChanges() const;
   void updateSize();
   bool fits() const;
+  int shownRows() const;
   void repaint();
   void showNotice();
   void writeAll(const std::string& bytes);
+  // Restores the terminal with the shell's prompt to come on a line of its own, after the
+  // note when there is one, and ends.
+  [[noreturn]] void leave(const std::string& note = "");
   [[noreturn]] void hangUp();
 
   int in_;
@@ -53,14 +80,16 @@ class TerminalDevice : public Device {
   int cols_ = ScreenColumns;
   bool framePresented_ = false;
   bool noticeShown_ = false;
+  int noticeRows_ = 0;
   bool hangingUp_ = false;
   bool beepPending_ = false;
   // The last read may have left input behind, so a fetch that does not wait should look.
   bool moreMayWait_ = true;
+  int escDelay_ = DefaultEscDelayMs;
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;
-  // Keys read but not handed over yet: while the terminal is too small the program waits.
+  // Keys read but not handed over yet.
   std::deque<Key> pending_;
 };
 

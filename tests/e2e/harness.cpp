@@ -379,6 +379,18 @@ void PtySession::resize(int rows, int cols) {
   ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+void PtySession::writeFromOutside(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(slave_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      throw std::runtime_error("pty write from outside");
+    }
+  }
+}
+
 std::string PtySession::cellText(int row, int col) const {
   VTermScreenCell cell{};
   VTermPos pos{row - 1, col - 1};

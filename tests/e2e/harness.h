@@ -93,6 +93,9 @@ class PtySession {
 
   // Changes the terminal size; the child gets SIGWINCH.
   void resize(int rows, int cols);
+  // Writes to the terminal as another program would (a wall message): the screen shows it,
+  // the child is not told.
+  void writeFromOutside(std::string_view bytes);
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 

@@ -5,10 +5,14 @@
 #include "core/main_loop.h"
 #include "invariants.h"
 #include "screen/prompt_rows.h"
-#include "small_map.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
+
+using testing::Step;
+using testing::TestEditor;
+using testing::typed;
 
 const std::string Kind = "Add A Room:  [S]eparate Room, [C]onnecting room or [Q]uit:";
 const std::string How = "[E]nter a Room Number, or [A]utomatically find one, or [Q]uit:";
@@ -19,7 +23,8 @@ const std::string Aborted = "Room aborted. Press any key.";
 
 // Rooms 1-4 in use and linked in a row; room 5 the current room with a north and a west link.
 struct AddRoomTest : ::testing::Test {
-  SmallMap m{30, 5};
+  TestEditor m;
+  AddRoomTest() { m.emptyMap(30, 5); }
   void SetUp() override {
     m.room(1, "Gate", {{'E', 2}});
     m.room(2, "Yard", {{'W', 1}, {'E', 3}});
@@ -31,7 +36,8 @@ struct AddRoomTest : ::testing::Test {
 };
 
 TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
-  SmallMap fresh{30, 0};
+  TestEditor fresh;
+  fresh.emptyMap(30, 0);
   fresh.run(AddRoom,
             {{Describe, "", typed("Entrance")}, {"Room 1 added. Press any key.", "", {'x'}}});
   EXPECT_EQ(fresh.ed.rooms.description[1], "Entrance");
@@ -42,7 +48,8 @@ TEST_F(AddRoomTest, WithoutCurrentRoomRoomOneIsAddedAtOnce) {
 
 TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
   for (Key key : std::vector<Key>{'q', 'Q', 'x', 'a', keys::Enter, keys::Esc, '8'}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(5, "Tower");
     t.run(AddRoom, {{Kind, "", {key}}});
     EXPECT_EQ(t.prompt(), Kind + "Q") << "key " << key;
@@ -56,14 +63,16 @@ TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
 
 TEST_F(AddRoomTest, FirstQuestionTakesEitherCase) {
   for (char key : {'c', 'C'}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(5, "Tower", {{'N', 1}, {'S', 2}, {'W', 3}, {'E', 4}, {'U', 1}, {'D', 2}});
     t.run(AddRoom,
           {{Kind, "", {key}},
            {Kind + "C", "No available connections for current room. Press any Key.", {'x'}}});
   }
   for (char key : {'s', 'S'}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(5, "Tower");
     t.run(AddRoom, {{Kind, "", {key}}, {How, "", {'q'}}});
   }
@@ -103,7 +112,8 @@ TEST_F(AddRoomTest, TypedNumbersThatEndTheCommand) {
       {"&H3", "Room already occupied. Press any key."},
   };
   for (const TypedCase& c : cases) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(3, "Hall");
     t.room(4, "Cellar");
     t.room(5, "Tower");
@@ -124,7 +134,8 @@ TEST_F(AddRoomTest, TypedNumbersThatEndTheCommand) {
 
 TEST_F(AddRoomTest, TypedNumberIsRoundedHalfToEven) {
   for (auto [text, room] : {std::pair{"6.5", 6}, {"7.5", 8}, {"6.4", 6}, {"  9", 9}, {"10x", 10}}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(5, "Tower");
     t.run(AddRoom, {{Kind, "", {'s'}},
                     {How, "", {'e'}},
@@ -173,7 +184,8 @@ TEST_F(AddRoomTest, AdjustedCountMessageIsYellowFromColumnTwo) {
 TEST_F(AddRoomTest, OtherKeysAtTheSecondQuestionSearchAutomatically) {
   // Room 6 has a link but no description, so it is not free; 7 is the first free room.
   for (Key key : std::vector<Key>{'a', 'x', 'A', keys::Enter, keys::Esc}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(1, "A");
     t.room(2, "B");
     t.room(3, "C");
@@ -193,7 +205,8 @@ TEST_F(AddRoomTest, OtherKeysAtTheSecondQuestionSearchAutomatically) {
 
 TEST_F(AddRoomTest, AutomaticSearchPassesOverARoomThatALinkLeadsTo) {
   // Room 6 is blank, but room 5 leads south to it: it is taken, so 7 is handed out.
-  SmallMap t{30, 5};
+  TestEditor t;
+  t.emptyMap(30, 5);
   for (int r = 1; r <= 4; ++r) t.room(r, "Room");
   t.room(5, "Tower", {{'S', 6}});
   t.run(AddRoom, {{Kind, "", {'s'}},
@@ -206,7 +219,8 @@ TEST_F(AddRoomTest, AutomaticSearchPassesOverARoomThatALinkLeadsTo) {
 }
 
 TEST_F(AddRoomTest, AutomaticSearchAboveTheCountRaisesIt) {
-  SmallMap t{3, 1};
+  TestEditor t;
+  t.emptyMap(3, 1);
   t.room(1, "A", {{'E', 2}});
   t.room(2, "B");
   t.room(3, "C");
@@ -220,7 +234,8 @@ TEST_F(AddRoomTest, AutomaticSearchAboveTheCountRaisesIt) {
 }
 
 TEST_F(AddRoomTest, AutomaticSearchWithEveryRoomTaken) {
-  SmallMap t{300, 1};
+  TestEditor t;
+  t.emptyMap(300, 1);
   for (int r = 1; r <= 300; ++r) t.room(r, "R");
   t.run(
       AddRoom,
@@ -348,7 +363,8 @@ TEST_F(AddRoomTest, QuitInTheDirectionLoopKeepsTheRaisedCount) {
 }
 
 TEST_F(AddRoomTest, TypingTheCurrentRoomWithoutDescriptionLinksItToItself) {
-  SmallMap t{30, 5};
+  TestEditor t;
+  t.emptyMap(30, 5);
   t.room(5, "", {{'E', 3}});
   t.room(3, "Hall", {{'W', 5}});
   t.run(AddRoom, {{Kind, "", {'c'}},

@@ -5,11 +5,15 @@
 #include "core/main_loop.h"
 #include "invariants.h"
 #include "screen/prompt_rows.h"
-#include "small_map.h"
+#include "test_editor.h"
 #include "text/text.h"
 
 namespace tarvo {
 namespace {
+
+using testing::Step;
+using testing::TestEditor;
+using testing::typed;
 
 const std::string NoFree = "No available connections for current room. Press any Key.";
 const std::string Menu = "[E]nter a Room Number, [S]earch Room Descriptions, or [Q]uit:";
@@ -31,7 +35,8 @@ std::string removeBack(char letter) {
 
 // Room 5 links north to 1 and west to 4; room 8 links west to 6; 12 is "Great HALL".
 struct ConnectionsTest : ::testing::Test {
-  SmallMap m{30, 5};
+  TestEditor m;
+  ConnectionsTest() { m.emptyMap(30, 5); }
   bool checkInvariants = true;
   void SetUp() override {
     m.room(1, "Gate", {{'S', 5}});
@@ -63,7 +68,8 @@ TEST_F(ConnectionsTest, AddRefusedWhenEveryLinkIsSet) {
 
 TEST_F(ConnectionsTest, AnyKeyButEOrSAtTheMenuEndsWithoutEcho) {
   for (char key : {'q', 'Q', 'x', 'a', '\r', '\x1b', '8'}) {
-    SmallMap t{30, 5};
+    TestEditor t;
+    t.emptyMap(30, 5);
     t.room(5, "Tower", {{'N', 1}});
     t.room(1, "Gate");
     t.run(AddConnection, {{Menu, "", {key}}});
@@ -118,7 +124,8 @@ TEST_F(ConnectionsTest, TypedNumberIsRoundedDown) {
 }
 
 TEST_F(ConnectionsTest, LinkEastWithDefaultYesLinksBothWays) {
-  SmallMap t{30, 5};
+  TestEditor t;
+  t.emptyMap(30, 5);
   t.room(5, "Tower", {{'N', 1}});
   t.room(1, "Gate");
   t.room(8, "Stable", {{'N', 1}});

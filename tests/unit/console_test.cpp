@@ -7,6 +7,7 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
 
 TEST(ConsoleScreen, ClearScreenBlanksEveryCellAndHomesTheCursor) {
@@ -146,7 +147,7 @@ TEST(ConsoleScreen, OutOfRangePositionsAreClamped) {
 }
 
 TEST(ConsoleKeys, PollKeyAndHeldScanCode) {
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   EXPECT_EQ(pollKey(t.con()), std::nullopt);
   t.key(keys::Up);
   t.key(keys::ctrl('C'));
@@ -171,7 +172,7 @@ class ReadLineEditing : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLineEditing, GivesTheEditedLine) {
   const LineCase& c = GetParam();
-  TestEditor t(c.keys);
+  TestEditor t(c.keys, Pace::AllAtOnce);
   t.key(keys::Enter);
   setCursor(t.con(), 24, 2);
   EXPECT_EQ(readLine(t.con(), "", true), c.result);
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadLine, RefusesPast255WithABeep) {
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   for (int i = 0; i < 260; ++i) t.key('x');
   t.key(Enter);
   setCursor(t.con(), 5, 1);
@@ -210,17 +211,37 @@ TEST(ReadLine, RefusesPast255WithABeep) {
   EXPECT_EQ(t.device.beeps, 5);
 }
 
+// A paste is text: its line breaks are blanks, it never ends the line, and all it cannot
+// put in (past 255, a double quote in map text) costs one beep; typed keys after it beep again.
+TEST(ReadLine, PastedTextNeverEndsTheLine) {
+  TestEditor t({}, Pace::AllAtOnce);
+  for (char c : std::string("ab\rc\"d")) t.key(Key::pasted(static_cast<unsigned char>(c)));
+  t.key('"');
+  t.key(Enter);
+  setCursor(t.con(), 24, 2);
+  EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab cd");
+  EXPECT_EQ(t.device.beeps, 2);
+
+  TestEditor full({}, Pace::AllAtOnce);
+  for (int i = 0; i < 300; ++i) full.key(Key::pasted('x'));
+  full.key('y');
+  full.key(Enter);
+  setCursor(full.con(), 5, 1);
+  EXPECT_EQ(readLine(full.con(), "", true), std::string(255, 'x'));
+  EXPECT_EQ(full.device.beeps, 2);
+}
+
 TEST(ReadLine, MapTextRefusesTheDoubleQuote) {
-  TestEditor t({'a', '"', 'b', Enter});
+  TestEditor t({'a', '"', 'b', Enter}, Pace::AllAtOnce);
   setCursor(t.con(), 24, 2);
   EXPECT_EQ(readLine(t.con(), "", true, LineKind::MapText), "ab");
   EXPECT_EQ(t.device.beeps, 1);
-  TestEditor plain({'a', '"', Enter});
+  TestEditor plain({'a', '"', Enter}, Pace::AllAtOnce);
   EXPECT_EQ(readLine(plain.con(), "", true), "a\"");
 }
 
 TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
-  TestEditor t({'h', 'i', Enter});
+  TestEditor t({'h', 'i', Enter}, Pace::AllAtOnce);
   setCursor(t.con(), 23, 2);
   setColour(t.con(), 14);
   EXPECT_EQ(readLine(t.con(), "Name:", true), "hi");
@@ -229,7 +250,7 @@ TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
   EXPECT_EQ(cursorRow(t.con()), 23);
   EXPECT_EQ(cursorColumn(t.con()), 9);
 
-  TestEditor moved({'a', 'b', 'c', Backspace, Backspace, Enter});
+  TestEditor moved({'a', 'b', 'c', Backspace, Backspace, Enter}, Pace::AllAtOnce);
   setCursor(moved.con(), 10, 1);
   EXPECT_EQ(readLine(moved.con(), "", false), "a");
   EXPECT_EQ(moved.row(10, 1, 3), "a  ");  // the removed characters are blanked
@@ -238,7 +259,7 @@ TEST(ReadLine, EchoesAfterThePromptAndStaysOnTheLine) {
 }
 
 TEST(ReadLine, EnterAtOnceLeavesTheCursor) {
-  TestEditor t({Enter});
+  TestEditor t({Enter}, Pace::AllAtOnce);
   setCursor(t.con(), 24, 30);
   EXPECT_EQ(readLine(t.con(), "", true), "");
   EXPECT_EQ(cursorRow(t.con()), 24);
@@ -246,7 +267,7 @@ TEST(ReadLine, EnterAtOnceLeavesTheCursor) {
 }
 
 TEST(ReadLine, LongLineOnRow24ScrollsAndKeepsEditing) {
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   for (int i = 0; i < 100; ++i) t.key(static_cast<char>('a' + i % 26));
   t.key(Home);
   t.key('Z');
@@ -274,7 +295,7 @@ std::string alphabet(std::size_t length) {
 }
 
 TEST(ReadLine, LineOnRow25KeepsItsStartThere) {
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   labelRows(t);
   t.type(alphabet(100));
   t.key(Home);
@@ -296,7 +317,7 @@ TEST(ReadLine, LineOnRow25KeepsItsStartThere) {
 TEST(ReadLine, FullLinesOnRows24And25) {
   for (int row : {24, 25}) {
     SCOPED_TRACE(row);
-    TestEditor t;
+    TestEditor t({}, Pace::AllAtOnce);
     labelRows(t);
     t.type(alphabet(260));
     t.key(Backspace);
@@ -320,7 +341,7 @@ TEST(ReadLine, FullLinesOnRows24And25) {
 
 TEST(ReadLine, StartingInThePendingWrap) {
   // Enter at once: the line end moves one row, as from any pending wrap.
-  TestEditor t({Enter});
+  TestEditor t({Enter}, Pace::AllAtOnce);
   setCursor(t.con(), 10, 80);
   writeText(t.con(), "x");
   EXPECT_EQ(readLine(t.con(), "", false), "");
@@ -328,7 +349,7 @@ TEST(ReadLine, StartingInThePendingWrap) {
   EXPECT_EQ(cursorColumn(t.con()), 1);
 
   // Staying on the line leaves the pending wrap of row 25 itself.
-  TestEditor stay({Enter});
+  TestEditor stay({Enter}, Pace::AllAtOnce);
   setCursor(stay.con(), 25, 80);
   writeText(stay.con(), "x");
   readLine(stay.con(), "", true);
@@ -336,7 +357,7 @@ TEST(ReadLine, StartingInThePendingWrap) {
   EXPECT_EQ(cursorRow(stay.con()), 25);
 
   // Typed text starts on the next row, here row 24 after one scroll.
-  TestEditor typed({'a', 'b', Enter});
+  TestEditor typed({'a', 'b', Enter}, Pace::AllAtOnce);
   labelRows(typed);
   setCursor(typed.con(), 24, 80);
   writeText(typed.con(), "x");
@@ -348,7 +369,7 @@ TEST(ReadLine, StartingInThePendingWrap) {
 }
 
 TEST(ReadLine, LineEndingInColumn80OfRow25) {
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   labelRows(t);
   t.type("abc");
   t.key(Enter);
@@ -364,7 +385,7 @@ TEST(ReadLine, LineEndingInColumn80OfRow25) {
 TEST(ReadLine, ShorterLineAcrossRowsEndsInThePendingWrap) {
   // 81 characters from column 1, then one removed: the last one is in column 80, so the
   // line end after Enter goes to the next row only.
-  TestEditor t;
+  TestEditor t({}, Pace::AllAtOnce);
   t.type(alphabet(81));
   t.key(Backspace);
   t.key(Enter);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "command_run.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::CommandRun;
+using testing::TestEditor;
 
 const char* const ModeQuestion = "Delete [C]urrent Room, [E]nter Room Number, or [Q]uit:";
 const char* const NumberQuestion = "Enter the room number, or 0 to abort:";
@@ -16,16 +16,12 @@ const char* const Warning =
 const char* const NewNumber = "or enter a new room number:";
 
 // Ten rooms, 4 empty but linked; 3 and 9 lead into 8, which leads on to 9 and back to 3.
-void tenRooms(CommandRun& t, int current) {
-  t.describeRooms(10, {4});
-  t.link(3, 4, 8);  // 3 E -> 8
-  t.link(3, 1, 2);  // 3 N -> 2
-  t.link(9, 3, 8);  // 9 W -> 8
-  t.link(9, 1, 8);  // 9 N -> 8
-  t.link(9, 2, 10);
-  t.link(8, 4, 9);
-  t.link(8, 3, 3);
-  t.link(4, 6, 1);
+void tenRooms(TestEditor& t, int current) {
+  t.numberedRooms(10, {4});
+  t.room(3, "Room 3", {{'N', 2}, {'E', 8}});
+  t.room(9, "Room 9", {{'N', 8}, {'S', 10}, {'W', 8}});
+  t.room(8, "Room 8", {{'W', 3}, {'E', 9}});
+  t.room(4, "", {{'D', 1}});
   t.ed.state.currentRoom = static_cast<std::int16_t>(current);
 }
 
@@ -63,44 +59,44 @@ TEST(DeleteRoom, EndsWithoutDeleting) {
       {"confirmation Enter", {"C", "\r"}, "Are you SURE you want to delete room 2 (y/N)?"},
   };
   for (const Case& c : cases) {
-    CommandRun t;
+    TestEditor t;
     tenRooms(t, 2);
     const RoomTable before = t.ed.rooms;
     t.run(DeleteRoom, c.keys);
     EXPECT_TRUE(sameMap(t.ed.rooms, before)) << c.name;
     EXPECT_EQ(t.ed.state.currentRoom, 2) << c.name;
     EXPECT_FALSE(t.ed.state.changedFlag) << c.name;
-    EXPECT_EQ(t.dev.seen.at(0).prompt, ModeQuestion) << c.name;
-    EXPECT_EQ(t.dev.seen.at(0).cursorColumn, 57) << c.name;  // after the trailing blank
+    EXPECT_EQ(t.device.seen.at(0).prompt, ModeQuestion) << c.name;
+    EXPECT_EQ(t.device.seen.at(0).cursorColumn, 57) << c.name;  // after the trailing blank
     if (c.lastMessage) {
-      EXPECT_EQ(t.dev.seen.back().message, c.lastMessage) << c.name;
+      EXPECT_EQ(t.device.seen.back().message, c.lastMessage) << c.name;
     }
   }
 }
 
 TEST(DeleteRoom, NumberQuestionEchoesTheModeAndRefusalsClearTheRows) {
-  CommandRun t;
+  TestEditor t;
   tenRooms(t, 2);
   t.run(DeleteRoom, {"e", "301\r", "x"});
   // The mode letter stands upper-cased behind the question while the number is typed.
-  EXPECT_EQ(t.dev.seen.at(1).prompt, NumberQuestion);
-  EXPECT_EQ(t.dev.seen.at(1).cursorColumn, 39);
-  EXPECT_EQ(t.row(23), "");
-  EXPECT_EQ(t.row(24), "");
+  EXPECT_EQ(t.device.seen.at(1).prompt, NumberQuestion);
+  EXPECT_EQ(t.device.seen.at(1).cursorColumn, 39);
+  EXPECT_EQ(t.prompt(), "");
+  EXPECT_EQ(t.message(), "");
 }
 
 TEST(DeleteRoom, ConfirmationShowsTheModeEcho) {
-  CommandRun t;
+  TestEditor t;
   tenRooms(t, 2);
   t.run(DeleteRoom, {"c", "n"});
-  EXPECT_EQ(t.dev.seen.at(1).prompt, std::string(ModeQuestion) + " C");
-  EXPECT_EQ(t.dev.seen.at(1).message, "Are you SURE you want to delete room 2 (y/N)?");
+  EXPECT_EQ(t.device.seen.at(1).prompt, std::string(ModeQuestion) + " C");
+  EXPECT_EQ(t.device.seen.at(1).message, "Are you SURE you want to delete room 2 (y/N)?");
   // The declining answer is echoed behind the question.
-  EXPECT_EQ(t.row(24), "Are you SURE you want to delete room 2 (y/N)? N");
+  EXPECT_EQ(t.message(), "Are you SURE you want to delete room 2 (y/N)? N");
 }
 
 TEST(DeleteRoom, RemovesEveryPathIntoTheRoom) {
-  CommandRun t;
+  TestEditor t;
   tenRooms(t, 2);
   t.run(DeleteRoom, {"E", "8\r", "Y"});
   const RoomTable& rooms = t.ed.rooms;
@@ -120,12 +116,12 @@ TEST(DeleteRoom, RemovesEveryPathIntoTheRoom) {
   // The current room stays and its view is drawn again.
   EXPECT_EQ(t.ed.state.currentRoom, 2);
   EXPECT_EQ(t.heading(), "Current Room [Room 2]");
-  EXPECT_EQ(t.row(23), "Deleting all paths to room 8...");
+  EXPECT_EQ(t.prompt(), "Deleting all paths to room 8...");
   EXPECT_EQ(rowText(t.ed.console, 24, 2, 9), "Room 10 ");  // the scan's progress, last room
 }
 
 TEST(DeleteRoom, HighestRoomKeepsTheCount) {
-  CommandRun t;
+  TestEditor t;
   tenRooms(t, 2);
   t.run(DeleteRoom, {"E", "10\r", "y"});
   EXPECT_EQ(t.ed.state.roomCount, 10);
@@ -133,15 +129,11 @@ TEST(DeleteRoom, HighestRoomKeepsTheCount) {
 }
 
 TEST(DeleteRoom, RebuiltExitsFollowDirectionOrder) {
-  CommandRun t;
-  t.describeRooms(3);
+  TestEditor t;
+  t.numberedRooms(3);
   // Letters in the order the links were made; a rebuild puts them in N S W E U D order.
-  t.ed.rooms.links[1][6] = 2;
-  t.ed.rooms.links[1][1] = 3;
-  t.ed.rooms.links[1][4] = 2;
-  t.ed.rooms.exits[1] = "DNE";
-  t.ed.rooms.links[2][2] = 1;
-  t.ed.rooms.exits[2] = "S";
+  t.room(1, "Room 1", {{'D', 2}, {'N', 3}, {'E', 2}});
+  t.room(2, "Room 2", {{'S', 1}});
   t.ed.state.currentRoom = 1;
   t.run(DeleteRoom, {"E", "3\r", "y"});
   EXPECT_EQ(t.ed.rooms.exits[1], "ED");
@@ -226,27 +218,27 @@ TEST(DeleteRoom, ChoosingTheNextCurrentRoom) {
        6},
   };
   for (const Case& c : cases) {
-    CommandRun t;
-    t.describeRooms(10, c.empty);
-    t.link(5, 1, 5);  // a path to itself goes with the room
-    t.link(6, 2, 5);
+    TestEditor t;
+    t.numberedRooms(10, c.empty);
+    t.room(5, "Room 5", {{'N', 5}});  // a path to itself goes with the room
+    t.room(6, t.ed.rooms.description[6], {{'S', 5}});
     t.ed.state.currentRoom = 5;
-    t.dev.keys = testing::script({"C", "y"});
+    t.device.keys = testing::script({"C", "y"});
     for (const testing::ScriptPart& part : c.keys) {
-      t.dev.keys.insert(t.dev.keys.end(), part.keys.begin(), part.keys.end());
+      t.device.keys.insert(t.device.keys.end(), part.keys.begin(), part.keys.end());
     }
     try {
       DeleteRoom(t.ed);
     } catch (const ScriptEnded&) {
       ADD_FAILURE() << c.name << ": wanted more keys";
     }
-    EXPECT_TRUE(t.dev.keys.empty()) << c.name;
+    EXPECT_TRUE(t.device.keys.empty()) << c.name;
     EXPECT_EQ(invariantViolation(t.ed), "") << c.name;
     // Waits 0 and 1 are the mode and the confirmation.
-    ASSERT_EQ(t.dev.seen.size(), c.seen.size() + 2) << c.name;
+    ASSERT_EQ(t.device.seen.size(), c.seen.size() + 2) << c.name;
     for (std::size_t i = 0; i < c.seen.size(); ++i) {
-      EXPECT_EQ(t.dev.seen[i + 2].prompt, c.seen[i].prompt) << c.name << " wait " << i;
-      EXPECT_EQ(t.dev.seen[i + 2].message.substr(0, c.seen[i].message.size()), c.seen[i].message)
+      EXPECT_EQ(t.device.seen[i + 2].prompt, c.seen[i].prompt) << c.name << " wait " << i;
+      EXPECT_EQ(t.device.seen[i + 2].message.substr(0, c.seen[i].message.size()), c.seen[i].message)
           << c.name << " wait " << i;
     }
     EXPECT_EQ(t.ed.state.currentRoom, c.newCurrent) << c.name;
@@ -257,17 +249,17 @@ TEST(DeleteRoom, ChoosingTheNextCurrentRoom) {
 }
 
 TEST(DeleteRoom, QuestionWaitsRightAfterItsText) {
-  CommandRun t;
-  t.describeRooms(10);
+  TestEditor t;
+  t.numberedRooms(10);
   t.ed.state.currentRoom = 5;
   t.run(DeleteRoom, {"C", "y", "\r", "x"});
-  EXPECT_EQ(t.dev.seen.at(2).cursorRow, 24);
-  EXPECT_EQ(t.dev.seen.at(2).cursorColumn, 30);
+  EXPECT_EQ(t.device.seen.at(2).cursorRow, 24);
+  EXPECT_EQ(t.device.seen.at(2).cursorColumn, 30);
 }
 
 TEST(DeleteRoom, OnlyTheHighestRoomLeft) {
-  CommandRun t;
-  t.describeRooms(10, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  TestEditor t;
+  t.numberedRooms(10, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   t.ed.rooms.description[3] = "Doomed";
   t.ed.state.currentRoom = 3;
   t.run(DeleteRoom, {"C", "y", "\r", "x"});
@@ -275,22 +267,22 @@ TEST(DeleteRoom, OnlyTheHighestRoomLeft) {
 }
 
 TEST(DeleteRoom, NoRoomLeftFallsBackToRoomOne) {
-  CommandRun t;
-  t.describeRooms(10, {1, 2, 3, 4, 6, 7, 8, 9, 10});
+  TestEditor t;
+  t.numberedRooms(10, {1, 2, 3, 4, 6, 7, 8, 9, 10});
   t.ed.state.currentRoom = 5;
   t.run(DeleteRoom, {"C", "y", "\r", "x"});
   EXPECT_EQ(t.ed.state.currentRoom, 1);
-  ASSERT_EQ(t.dev.seen.size(), 4u);
-  EXPECT_EQ(t.dev.seen[3].prompt, "No available rooms found. Setting room number to 1.");
-  EXPECT_EQ(t.dev.seen[3].message, "Select Edit Description to continue. Press any key.");
+  ASSERT_EQ(t.device.seen.size(), 4u);
+  EXPECT_EQ(t.device.seen[3].prompt, "No available rooms found. Setting room number to 1.");
+  EXPECT_EQ(t.device.seen[3].message, "Select Edit Description to continue. Press any key.");
   EXPECT_EQ(t.heading(), "Current Room [Room 1]");
 }
 
 TEST(DeleteRoom, CurrentRoomWithoutDescriptionIsDeletedAllTheSame) {
-  CommandRun t;
-  t.describeRooms(10, {4});
-  t.link(4, 1, 2);
-  t.link(2, 2, 4);
+  TestEditor t;
+  t.numberedRooms(10, {4});
+  t.room(4, "", {{'N', 2}});
+  t.room(2, "Room 2", {{'S', 4}});
   t.ed.state.currentRoom = 4;
   t.run(DeleteRoom, {"C", "y", "\r", "x"});
   EXPECT_EQ(t.ed.rooms.exits[4], "");
@@ -299,11 +291,9 @@ TEST(DeleteRoom, CurrentRoomWithoutDescriptionIsDeletedAllTheSame) {
 }
 
 TEST(DeleteRoom, LinksOutsideTheTableAreLeftAlone) {
-  CommandRun t;
-  t.describeRooms(5);
-  t.ed.rooms.links[2][1] = -7;  // as a damaged file may bring in
-  t.ed.rooms.links[2][2] = 3;
-  rebuildExits(t.ed.rooms, 2);
+  TestEditor t;
+  t.numberedRooms(5);
+  t.room(2, "Room 2", {{'N', -7}, {'S', 3}});  // as a damaged file may bring in
   t.ed.state.currentRoom = 1;
   t.run(DeleteRoom, {"E", "3\r", "y"});
   EXPECT_EQ(t.ed.rooms.exits[2], "N");

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "command_run.h"
 #include "core/main_loop.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::CommandRun;
+using testing::TestEditor;
 
 const char* const RoomQuestion =
     "Enter new Description for the current Room, or just Enter to keep the same:";
@@ -34,35 +34,35 @@ TEST(EditDescription, ReplacesOnlyWithANonEmptyLine) {
       {"x\x08new\r", "new", true},  // edited like any line
   };
   for (const Case& c : cases) {
-    CommandRun t;
-    t.describeRooms(5);
+    TestEditor t;
+    t.numberedRooms(5);
     t.ed.state.currentRoom = 3;
     t.run(EditDescription, {c.typed});
     EXPECT_EQ(t.ed.rooms.description[3], c.expected) << c.typed;
     EXPECT_EQ(t.ed.state.changedFlag, c.changed) << c.typed;
-    EXPECT_EQ(t.dev.seen.at(0).prompt, RoomQuestion);
+    EXPECT_EQ(t.device.seen.at(0).prompt, RoomQuestion);
     // Typed on the message row from column 2.
-    EXPECT_EQ(t.dev.seen.at(0).cursorRow, 24);
-    EXPECT_EQ(t.dev.seen.at(0).cursorColumn, 2);
+    EXPECT_EQ(t.device.seen.at(0).cursorRow, 24);
+    EXPECT_EQ(t.device.seen.at(0).cursorColumn, 2);
     EXPECT_EQ(t.heading(), c.changed ? "Current Room [Room 3]" : "") << c.typed;
   }
 }
 
 TEST(EditDescription, RefusesTheDoubleQuoteWithABeep) {
-  CommandRun t;
-  t.describeRooms(5);
+  TestEditor t;
+  t.numberedRooms(5);
   t.ed.state.currentRoom = 1;
   t.run(EditDescription, {"say \"hi\"\r"});
   EXPECT_EQ(t.ed.rooms.description[1], "say hi");
-  EXPECT_EQ(t.dev.beeps, 2);
+  EXPECT_EQ(t.device.beeps, 2);
 }
 
 TEST(EditDescription, NothingWithoutACurrentRoom) {
-  CommandRun t;
-  t.describeRooms(5);
+  TestEditor t;
+  t.numberedRooms(5);
   t.ed.state.currentRoom = 0;
   t.run(EditDescription, {});
-  EXPECT_TRUE(t.dev.seen.empty());
+  EXPECT_TRUE(t.device.seen.empty());
 }
 
 TEST(ChangeTitle, ReplacesOnlyWithANonEmptyLine) {
@@ -79,16 +79,16 @@ TEST(ChangeTitle, ReplacesOnlyWithANonEmptyLine) {
       {1, "The \"Ritz\"\r", "The Ritz", true},
   };
   for (const Case& c : cases) {
-    CommandRun t;
-    t.describeRooms(5);
+    TestEditor t;
+    t.numberedRooms(5);
     t.ed.state.currentRoom = static_cast<std::int16_t>(c.currentRoom);
     t.ed.state.mapName = "TOWN.MAP";
     t.ed.state.mapTitle = "Old title";
     t.run(ChangeTitle, {c.typed});
     EXPECT_EQ(t.ed.state.mapTitle, c.expected) << c.typed;
     EXPECT_EQ(t.ed.state.changedFlag, c.changed) << c.typed;
-    EXPECT_EQ(t.dev.seen.at(0).prompt, MapQuestion);
-    EXPECT_EQ(t.dev.seen.at(0).cursorRow, 24);
+    EXPECT_EQ(t.device.seen.at(0).prompt, MapQuestion);
+    EXPECT_EQ(t.device.seen.at(0).cursorRow, 24);
     if (c.changed) {
       EXPECT_NE(rowText(t.ed.console, 1).find("TOWN.MAP [" + std::string(c.expected) + "]"),
                 std::string::npos)
@@ -98,11 +98,13 @@ TEST(ChangeTitle, ReplacesOnlyWithANonEmptyLine) {
 }
 
 // A map of 120 rooms with links all over, room 7 current.
-void bigMap(CommandRun& t) {
-  t.describeRooms(120);
-  for (int r = 1; r < 120; ++r) {
-    t.link(r, 4, r + 1);
-    t.link(r + 1, 3, r);
+void bigMap(TestEditor& t) {
+  t.numberedRooms(120);
+  for (int r = 1; r <= 120; ++r) {
+    std::vector<testing::Link> links;
+    if (r > 1) links.push_back({'W', r - 1});
+    if (r < 120) links.push_back({'E', r + 1});
+    t.room(r, "Room " + std::to_string(r), links);
   }
   t.ed.state.currentRoom = 7;
   t.ed.state.mapName = "BIG.MAP";
@@ -111,12 +113,12 @@ void bigMap(CommandRun& t) {
 
 TEST(MakeNewMap, DeclinedKeepsTheMap) {
   for (const char* key : {"n", "\r", "x", "\x1b"}) {
-    CommandRun t;
+    TestEditor t;
     bigMap(t);
     t.run(MakeNewMap, {key, " "});
-    EXPECT_EQ(t.dev.seen.at(0).prompt, EraseQuestion) << key;
-    EXPECT_EQ(t.dev.seen.at(0).cursorColumn, 52) << key;
-    EXPECT_EQ(t.dev.seen.at(1).message, "Command aborted. Press any key.") << key;
+    EXPECT_EQ(t.device.seen.at(0).prompt, EraseQuestion) << key;
+    EXPECT_EQ(t.device.seen.at(0).cursorColumn, 52) << key;
+    EXPECT_EQ(t.device.seen.at(1).message, "Command aborted. Press any key.") << key;
     EXPECT_EQ(t.ed.state.roomCount, 120);
     EXPECT_EQ(t.ed.state.currentRoom, 7);
     EXPECT_EQ(t.ed.rooms.description[120], "Room 120");
@@ -136,7 +138,7 @@ TEST(MakeNewMap, SizeOfTheNewMap) {
       {"1", 1}, {"2.7", 2}, {"0.9", 30},  {" 20 ", 20}, {"&H10", 16},
   };
   for (const Case& c : cases) {
-    CommandRun t;
+    TestEditor t;
     bigMap(t);
     t.run(MakeNewMap, {"y", std::string(c.typed) + "\r", "Seaside\r"});
     EXPECT_EQ(t.ed.state.roomCount, c.count) << c.typed;
@@ -151,26 +153,26 @@ TEST(MakeNewMap, SizeOfTheNewMap) {
           << c.typed << " room " << r;
     }
     // The size is typed on the prompt row right after its prompt, the title on the message row.
-    EXPECT_EQ(t.dev.seen.at(1).prompt, SizePrompt);
-    EXPECT_EQ(t.dev.seen.at(1).cursorColumn, 58);
-    const testing::Seen& title = t.dev.seen.at(2 + std::string(c.typed).size());
+    EXPECT_EQ(t.device.seen.at(1).prompt, SizePrompt);
+    EXPECT_EQ(t.device.seen.at(1).cursorColumn, 58);
+    const testing::Seen& title = t.device.seen.at(2 + std::string(c.typed).size());
     EXPECT_EQ(title.prompt, TitlePrompt) << c.typed;
     EXPECT_EQ(title.cursorRow, 24);
     EXPECT_EQ(t.heading(), "Current Room [Room 1]");
     EXPECT_NE(rowText(t.ed.console, 1).find("BIG.MAP [Seaside]"), std::string::npos);
-    EXPECT_EQ(t.row(23), "");
-    EXPECT_EQ(t.row(24), "");
+    EXPECT_EQ(t.prompt(), "");
+    EXPECT_EQ(t.message(), "");
   }
 }
 
 TEST(MakeNewMap, SizeOutOfRangeIsAskedAgainAtOnce) {
   for (const char* bad : {"301", "-1", "-0.5", "99999"}) {
-    CommandRun t;
+    TestEditor t;
     bigMap(t);
     t.run(MakeNewMap, {"Y", std::string(bad) + "\r", "40\r", "\r"});
     EXPECT_EQ(t.ed.state.roomCount, 40) << bad;
     // The refusal stays on the message row while the size is typed again.
-    const testing::Seen& again = t.dev.seen.at(2 + std::string(bad).size());
+    const testing::Seen& again = t.device.seen.at(2 + std::string(bad).size());
     EXPECT_EQ(again.message, SizeRefusal) << bad;
     EXPECT_EQ(again.prompt.substr(0, std::string(SizePrompt).size()), SizePrompt) << bad;
     EXPECT_EQ(again.cursorRow, 23);
@@ -180,7 +182,7 @@ TEST(MakeNewMap, SizeOutOfRangeIsAskedAgainAtOnce) {
 }
 
 TEST(MakeNewMap, SmallerMapLeavesNothingOfTheOldOne) {
-  CommandRun t;
+  TestEditor t;
   bigMap(t);
   t.run(MakeNewMap, {"y", "20\r", "Small\r"});
   EXPECT_EQ(t.ed.state.roomCount, 20);
@@ -188,27 +190,27 @@ TEST(MakeNewMap, SmallerMapLeavesNothingOfTheOldOne) {
 }
 
 TEST(MakeNewMap, DescriptionOfRoomOneFollowsInTheSamePass) {
-  CommandRun t;
+  TestEditor t;
   bigMap(t);
-  t.dev.keys = testing::script({"n", "y", "50\r", "Motel\r"});
+  t.device.keys = testing::script({"n", "y", "50\r", "Motel\r"});
   EXPECT_THROW(mainLoopPass(t.ed), ScriptEnded);
-  EXPECT_EQ(t.dev.seen.back().prompt, RoomQuestion);
-  EXPECT_EQ(t.dev.seen.back().cursorRow, 24);
+  EXPECT_EQ(t.device.seen.back().prompt, RoomQuestion);
+  EXPECT_EQ(t.device.seen.back().cursorRow, 24);
   EXPECT_EQ(t.ed.state.mapTitle, "Motel");
   EXPECT_EQ(t.ed.state.roomCount, 50);
 
   // An empty line there leaves room 1 without a description.
-  CommandRun u;
+  TestEditor u;
   bigMap(u);
-  u.dev.keys = testing::script({"N", "y", "50\r", "Motel\r", "\r"});
+  u.device.keys = testing::script({"N", "y", "50\r", "Motel\r", "\r"});
   EXPECT_NO_THROW(mainLoopPass(u.ed));
   EXPECT_EQ(u.ed.rooms.description[1], "");
   EXPECT_EQ(u.ed.state.currentRoom, 1);
   EXPECT_EQ(invariantViolation(u.ed), "");
 
-  CommandRun v;
+  TestEditor v;
   bigMap(v);
-  v.dev.keys = testing::script({"N", "y", "\r", "Motel\r", "Front desk\r"});
+  v.device.keys = testing::script({"N", "y", "\r", "Motel\r", "Front desk\r"});
   EXPECT_NO_THROW(mainLoopPass(v.ed));
   EXPECT_EQ(v.ed.rooms.description[1], "Front desk");
   EXPECT_EQ(invariantViolation(v.ed), "");

@@ -9,28 +9,30 @@
 #include "commands/fatal_report.h"
 #include "commands/save_map.h"
 #include "model/map_names.h"
-#include "save_test_support.h"
 #include "storage/backup_copy.h"
 #include "storage/error_log.h"
 #include "storage/map_file.h"
 #include "storage/rescue_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::exists;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
-class FatalTest : public testing::InTempFolder {
+class FatalTest : public testing::TempFolder {
  protected:
-  Editor& ed() { return run.ed; }
+  testing::TestEditor t;
 
   // The rows from "Error on" down, trimmed at the end; empty when there is no report.
   std::vector<std::string> report() const {
-    std::vector<std::string> rows = screenRows();
+    std::vector<std::string> rows = t.screenRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].rfind("Error on ", 0) == 0) {
         return {rows.begin() + static_cast<long>(i), rows.end()};
@@ -50,36 +52,34 @@ TEST(ErrorLog, RecordOfFourQuotedItems) {
 }
 
 TEST_F(FatalTest, ReportLayoutAndLogRecord) {
-  setCursor(ed().console, 5, 30);
-  EXPECT_TRUE(drive([&] { reportErrorNumber(ed(), 53); }, {}));
-  std::vector<std::string> rows = screenRows();
+  setCursor(t.ed.console, 5, 30);
+  EXPECT_TRUE(t.drive([&] { reportErrorNumber(t.ed, 53); }, {}));
+  std::vector<std::string> rows = t.screenRows();
   EXPECT_TRUE(
       std::regex_match(rows[5], std::regex(R"(Error on \d\d-\d\d-\d{4} {9}\d\d:\d\d:\d\d)")))
       << rows[5];
   EXPECT_EQ(rows[6], "Error  53");
   EXPECT_EQ(rows[7], "");
-  EXPECT_EQ(cursorRow(ed().console), 8);
-  EXPECT_EQ(cursorColumn(ed().console), 1);
+  EXPECT_EQ(cursorRow(t.ed.console), 8);
+  EXPECT_EQ(cursorColumn(t.ed.console), 1);
   EXPECT_EQ(logMessages(), (std::vector<std::string>{"Error  53"}));
 }
 
 TEST_F(FatalTest, TwoRunsGiveTwoLinesTheOlderFirst) {
-  EXPECT_TRUE(drive([&] { fatalError(ed(), "first"); }, {}));
-  Editor second;
-  ScriptedDevice device;
-  second.console.device = &device;
-  EXPECT_THROW(fatalError(second, "second"), ProgramEnd);
+  EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "first"); }, {}));
+  testing::TestEditor second;
+  EXPECT_THROW(fatalError(second.ed, "second"), ProgramEnd);
   EXPECT_EQ(logMessages(), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(FatalTest, ALogThatCannotBeOpenedIsSaidSo) {
-  ed().errorLogName = "NOWHERE/TARVO.LOG";
-  setCursor(ed().console, 3, 1);
-  EXPECT_TRUE(drive([&] { fatalError(ed(), "Error  57"); }, {}));
-  std::vector<std::string> rows = screenRows();
+  t.ed.errorLogName = "NOWHERE/TARVO.LOG";
+  setCursor(t.ed.console, 3, 1);
+  EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "Error  57"); }, {}));
+  std::vector<std::string> rows = t.screenRows();
   EXPECT_EQ(rows[4], "Error  57");
   EXPECT_EQ(rows[5], "Can't open Error Log.");
-  EXPECT_EQ(cursorRow(ed().console), 8);
+  EXPECT_EQ(cursorRow(t.ed.console), 8);
   EXPECT_EQ(folderNames(), std::vector<std::string>{});
 }
 
@@ -99,9 +99,9 @@ TEST_F(FatalTest, OpeningFailures) {
   std::vector<std::string> logged;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    clearScreen(ed().console);
-    bool ended = drive(
-        [&] { c.forWriting ? openForWriting(ed(), c.name) : openForReading(ed(), c.name); }, {});
+    clearScreen(t.ed.console);
+    bool ended = t.drive(
+        [&] { c.forWriting ? openForWriting(t.ed, c.name) : openForReading(t.ed, c.name); }, {});
     EXPECT_TRUE(ended);
     std::vector<std::string> rows = report();
     ASSERT_GE(rows.size(), 2u);
@@ -113,7 +113,7 @@ TEST_F(FatalTest, OpeningFailures) {
 
 TEST_F(FatalTest, TooManyFilesOpenForWriting) {
   // Nothing but plain calls while every descriptor is taken: the sanitizers need files too.
-  Editor& editor = run.ed;
+  Editor& editor = t.ed;
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
@@ -156,10 +156,10 @@ TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
   writeBytes("COPY.BAK", "older backup");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ed().failure.faults = {c.failAt, c.number};
-    ed().failure.errorFlag = false;
-    EXPECT_EQ(Copyfile(ed().failure, c.source, "COPY.BAK"), c.message);
-    EXPECT_TRUE(ed().failure.errorFlag);
+    t.ed.failure.faults = {c.failAt, c.number};
+    t.ed.failure.errorFlag = false;
+    EXPECT_EQ(Copyfile(t.ed.failure, c.source, "COPY.BAK"), c.message);
+    EXPECT_TRUE(t.ed.failure.errorFlag);
     // The backup there is kept whole, and the copy that failed leaves nothing behind.
     EXPECT_EQ(readBytes("COPY.BAK"), "older backup");
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.BAK", "SOURCE.MAP"}));
@@ -178,42 +178,42 @@ TEST_F(FatalTest, CopyfileCopiesLineByLine) {
                 "one\r\n"}};
   for (const Case& c : cases) {
     writeBytes("SOURCE.MAP", c.source);
-    EXPECT_EQ(Copyfile(ed().failure, "SOURCE.MAP", "COPY.BAK"), "");
+    EXPECT_EQ(Copyfile(t.ed.failure, "SOURCE.MAP", "COPY.BAK"), "");
     EXPECT_EQ(readBytes("COPY.BAK"), c.copy);
   }
   std::string longLine(3 * 1024 * 1024 + 17, 'x');
   writeBytes("SOURCE.MAP", longLine + "\r\nend\r\n");
-  Copyfile(ed().failure, "SOURCE.MAP", "COPY.BAK");
+  Copyfile(t.ed.failure, "SOURCE.MAP", "COPY.BAK");
   EXPECT_EQ(readBytes("COPY.BAK"), longLine + "\r\nend\r\n");
 }
 
 TEST_F(FatalTest, ARescueFileNeverReplacesAnother) {
-  ed().state.mapName = "TINY.MAP";
-  ed().state.roomCount = 2;
-  ed().rooms.description[1] = "Lobby";
-  ed().state.changedFlag = true;
+  t.ed.state.mapName = "TINY.MAP";
+  t.ed.state.roomCount = 2;
+  t.ed.rooms.description[1] = "Lobby";
+  t.ed.state.changedFlag = true;
   writeBytes("TINY.SAV", "older rescue");
   writeBytes("victim", "untouched");
   symlink("victim", "TINY.SAV1");
-  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "boom"); }, {}));
   EXPECT_EQ(report()[2], "Unsaved map written to TINY.SAV2.");
   EXPECT_EQ(readBytes("TINY.SAV"), "older rescue");
   EXPECT_EQ(readBytes("victim"), "untouched");
-  EXPECT_EQ(readBytes("TINY.SAV2"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("TINY.SAV2"), mapFileText(t.ed));
 }
 
 TEST_F(FatalTest, RescueOnlyWithUnsavedChangesAndSaidWhenItFails) {
-  ed().state.mapName = "TINY.MAP";
-  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  t.ed.state.mapName = "TINY.MAP";
+  EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "boom"); }, {}));
   EXPECT_EQ(report().at(2), "");
   EXPECT_FALSE(exists("TINY.SAV"));
 
   // Neither beside the map nor anywhere else.
-  ed().state.mapName = "NOWHERE/TINY.MAP";
-  ed().rescueFolders = {"NOWHERE", dir + "/NOHOME"};
-  ed().state.changedFlag = true;
-  clearScreen(ed().console);
-  EXPECT_TRUE(drive([&] { fatalError(ed(), "boom"); }, {}));
+  t.ed.state.mapName = "NOWHERE/TINY.MAP";
+  t.ed.rescueFolders = {"NOWHERE", dir + "/NOHOME"};
+  t.ed.state.changedFlag = true;
+  clearScreen(t.ed.console);
+  EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "boom"); }, {}));
   EXPECT_EQ(report().at(2), "Unsaved map could not be written.");
 }
 
@@ -241,15 +241,15 @@ TEST(RescueName, ExtensionReplaced) {
 }
 
 TEST_F(FatalTest, HangupWritesTheRescueFileOnlyWithUnsavedChanges) {
-  loadTiny();
-  EXPECT_EQ(rescueUnsavedMap(ed()), "");
+  t.loadTiny();
+  EXPECT_EQ(rescueUnsavedMap(t.ed), "");
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
-  ed().rooms.description[1] = "Changed";
-  ed().state.changedFlag = true;
-  std::string before = testing::dialogueRow(ed().console, 23);
-  EXPECT_EQ(rescueUnsavedMap(ed()), "Unsaved map written to TINY.SAV.");
-  EXPECT_EQ(readBytes("TINY.SAV"), mapFileText(ed()));
-  EXPECT_EQ(testing::dialogueRow(ed().console, 23), before);
+  t.ed.rooms.description[1] = "Changed";
+  t.ed.state.changedFlag = true;
+  std::string before = testing::dialogueRow(t.ed.console, 23);
+  EXPECT_EQ(rescueUnsavedMap(t.ed), "Unsaved map written to TINY.SAV.");
+  EXPECT_EQ(readBytes("TINY.SAV"), mapFileText(t.ed));
+  EXPECT_EQ(testing::dialogueRow(t.ed.console, 23), before);
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
 }
 

@@ -10,23 +10,17 @@
 #include <fstream>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace tarvo {
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class FileLayer : public ::testing::Test {
+class FileLayer : public testing::TempFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarvo_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
   std::string put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     return dir + "/" + name;
   }
-  std::string dir;
   FailureState trap;
 };
 

@@ -46,7 +46,7 @@ TEST(FrameDrawing, PickJunctionReadsTheCellUnderTheCursor) {
 
 TEST(FrameDrawing, MainFrameJoinsItsLines) {
   TestEditor t;
-  drawMainFrame(*t);
+  drawMainFrame(t.ed);
   struct Cell {
     int row, column;
     std::uint8_t ch;
@@ -61,7 +61,7 @@ TEST(FrameDrawing, MainFrameJoinsItsLines) {
 
 TEST(FrameDrawing, TitleBarLineWipesTheDividerJunction) {
   TestEditor t;
-  drawMainFrame(*t);
+  drawMainFrame(t.ed);
   drawHLine(t.con(), 1, 2, 78, 2);
   for (int c = 2; c <= 79; ++c) ASSERT_EQ(charAt(t.con(), 1, c), 205) << c;
   EXPECT_EQ(charAt(t.con(), 1, 1), 201);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -17,6 +18,8 @@ struct MiniTerminal {
   int fg[ScreenRows][ScreenColumns] = {};
   int bg[ScreenRows][ScreenColumns] = {};
   int row = 1, col = 1, penFg = 7, penBg = 0;
+  bool cursorVisible = true;
+  int rows = ScreenRows;  // a shorter terminal has no row to show the rest on
 
   static int pcOfSgr(int n) {
     static const int Pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -34,6 +37,7 @@ struct MiniTerminal {
   }
 
   MiniTerminal() { clear(); }
+  explicit MiniTerminal(int terminalRows) : rows(terminalRows) { clear(); }
 
   void csi(const std::string& params, char final) {
     std::vector<int> n;
@@ -47,7 +51,9 @@ struct MiniTerminal {
       p = q + 1;
     }
     if (privateMode) {
-      ASSERT_TRUE((final == 'h' || final == 'l') && n.size() == 1 && n[0] == 2026) << params;
+      ASSERT_TRUE((final == 'h' || final == 'l') && n.size() == 1 && (n[0] == 2026 || n[0] == 25))
+          << params;
+      if (n[0] == 25) cursorVisible = final == 'h';
       return;
     }
     switch (final) {
@@ -95,7 +101,8 @@ struct MiniTerminal {
         break;
       default: FAIL() << "sequence ending in " << final;
     }
-    ASSERT_TRUE(row >= 1 && row <= ScreenRows && col >= 1 && col <= ScreenColumns);
+    ASSERT_TRUE(row >= 1 && row <= rows && col >= 1 && col <= ScreenColumns)
+        << "row " << row << " col " << col;
   }
 
   void put(const std::string& g) {
@@ -130,7 +137,7 @@ struct MiniTerminal {
 
   // Checks that the terminal shows the frame.
   void expectShows(const Frame& f) const {
-    for (int r = 0; r < ScreenRows; ++r) {
+    for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < ScreenColumns; ++c) {
         const Cell& cell = f.cells[r][c];
         ASSERT_EQ(glyph[r][c], cp437Glyph(cell.ch)) << "row " << r + 1 << " col " << c + 1;
@@ -141,8 +148,9 @@ struct MiniTerminal {
         ASSERT_EQ(bg[r][c], cell.bg) << "row " << r + 1 << " col " << c + 1;
       }
     }
-    ASSERT_EQ(row, f.cursorRow);
+    ASSERT_EQ(row, std::min(f.cursorRow, rows));
     ASSERT_EQ(col, f.cursorColumn);
+    ASSERT_EQ(cursorVisible, f.cursorVisible);
   }
 };
 
@@ -254,6 +262,63 @@ TEST(FrameWriter, ReaddressesAfterTheLastColumn) {
   EXPECT_EQ(w.update(f), framed("\x1b[3;80H\x1b[37mE\x1b[4HS\x1b[H"));
 }
 
+TEST(FrameWriter, ShowsAndHidesTheCursorOnlyWhenThatChanges) {
+  FrameWriter w;
+  Frame f = blankFrame();
+  f.cursorVisible = false;
+  std::string first = w.update(f);
+  EXPECT_EQ(first.rfind(std::string(SyncBegin) + "\x1b[?25l", 0), 0u)
+      << "hidden before anything is drawn";
+  EXPECT_EQ(w.update(f), "");
+  f.cursorVisible = true;
+  EXPECT_EQ(w.update(f), framed("\x1b[?25h"));
+  EXPECT_EQ(w.update(f), "");
+
+  // After a repaint the terminal's own setting is not known: it is given again.
+  f.cells[0][0].ch = 'A';
+  f.cursorRow = 23;
+  w.update(f);
+  w.forget();
+  MiniTerminal t;
+  t.cursorVisible = false;
+  t.feed(w.update(f));
+  t.expectShows(f);
+  f.cursorVisible = false;
+  f.cursorRow = 1;
+  EXPECT_EQ(w.update(f), framed("\x1b[?25l\x1b[H"));
+}
+
+// A terminal of 24 rows shows rows 1 to 24; nothing may address row 25, which it does not have
+// (a move there would land on row 24 and overwrite it).
+TEST(FrameWriter, ShorterTerminalGetsTheTopRowsOnly) {
+  FrameWriter w;
+  Frame f = blankFrame();
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenColumns; ++c) f.cells[r][c].ch = static_cast<std::uint8_t>('A' + r);
+  }
+  f.cursorRow = 25;
+  f.cursorColumn = 40;
+  MiniTerminal shorter(ScreenRows - 1);
+  shorter.feed(w.update(f, ScreenRows - 1));
+  shorter.expectShows(f);
+
+  for (int c = 0; c < ScreenColumns; ++c) f.cells[24][c].ch = '=';
+  EXPECT_EQ(w.update(f, ScreenRows - 1), "") << "a change on row 25 only is not shown";
+  f.cells[23][0].ch = '-';
+  f.cells[24][1].ch = '-';
+  std::string out = w.update(f, ScreenRows - 1);
+  EXPECT_EQ(out, framed("\x1b[24H-\x1b[24;40H"));
+  shorter.feed(out);
+  shorter.expectShows(f);
+
+  // Grown back to 25 rows: everything is written again, row 25 as it is now.
+  MiniTerminal whole;
+  out = w.update(f, ScreenRows);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  whole.feed(out);
+  whole.expectShows(f);
+}
+
 TEST(FrameWriter, NoDataByteReachesTheTerminalAsAControl) {
   for (int code = 0; code < 256; ++code) {
     std::string_view g = cp437Glyph(static_cast<std::uint8_t>(code));
@@ -291,6 +356,7 @@ TEST(FrameWriter, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
     }
     f.cursorRow = 1 + pick(ScreenRows);
     f.cursorColumn = 1 + pick(ScreenColumns);
+    if (pick(5) == 0) f.cursorVisible = !f.cursorVisible;
     if (step % 97 == 0) w.forget();
     std::string out = w.update(f);
     if (!out.empty()) {

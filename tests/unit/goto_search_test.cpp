@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "command_run.h"
 #include "commands/goto_room.h"
 #include "commands/search_descriptions.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::CommandRun;
+using testing::TestEditor;
 
 TEST(GotoRoom, MovesOnlyInsideOneToTheRoomCount) {
   struct Case {
@@ -20,19 +20,19 @@ TEST(GotoRoom, MovesOnlyInsideOneToTheRoomCount) {
       {"abc", 3},   {"30.6", 3},  {"70000", 3}, {"-70000", 3},  {"0.4", 3},
   };
   for (const Case& c : cases) {
-    CommandRun t;
-    t.describeRooms(30, {7});  // an empty room is a target all the same
+    TestEditor t;
+    t.numberedRooms(30, {7});  // an empty room is a target all the same
     t.ed.state.currentRoom = 3;
     t.run(GotoRoom, {std::string(c.typed) + "\r"});
     EXPECT_EQ(t.ed.state.currentRoom, c.expected) << c.typed;
-    ASSERT_FALSE(t.dev.seen.empty());
-    EXPECT_EQ(t.dev.seen[0].prompt, "Enter Room Number: [1 - 30]") << c.typed;
+    ASSERT_FALSE(t.device.seen.empty());
+    EXPECT_EQ(t.device.seen[0].prompt, "Enter Room Number: [1 - 30]") << c.typed;
     // The number is typed one blank after the prompt.
-    EXPECT_EQ(t.dev.seen[0].cursorRow, 23);
-    EXPECT_EQ(t.dev.seen[0].cursorColumn, 30);
+    EXPECT_EQ(t.device.seen[0].cursorRow, 23);
+    EXPECT_EQ(t.device.seen[0].cursorColumn, 30);
     // No message either way, the prompt row blanked, and the view redrawn only on a move.
-    EXPECT_EQ(t.row(23), "") << c.typed;
-    EXPECT_EQ(t.row(24), "") << c.typed;
+    EXPECT_EQ(t.prompt(), "") << c.typed;
+    EXPECT_EQ(t.message(), "") << c.typed;
     EXPECT_EQ(t.heading(),
               c.expected == 3 ? "" : "Current Room [Room " + std::to_string(c.expected) + "]")
         << c.typed;
@@ -41,17 +41,17 @@ TEST(GotoRoom, MovesOnlyInsideOneToTheRoomCount) {
 }
 
 TEST(GotoRoom, RangeFollowsTheRoomCount) {
-  CommandRun t;
-  t.describeRooms(120);
+  TestEditor t;
+  t.numberedRooms(120);
   t.ed.state.currentRoom = 1;
   t.run(GotoRoom, {"120\r"});
-  EXPECT_EQ(t.dev.seen[0].prompt, "Enter Room Number: [1 - 120]");
+  EXPECT_EQ(t.device.seen[0].prompt, "Enter Room Number: [1 - 120]");
   EXPECT_EQ(t.ed.state.currentRoom, 120);
 }
 
 // Rooms 2, 9 and 12 hold "door" in some case; room 5 holds it only with a blank inside.
-void doorMap(CommandRun& t) {
-  t.describeRooms(20);
+void doorMap(TestEditor& t) {
+  t.numberedRooms(20);
   t.ed.rooms.description[2] = "Oak DOOR";
   t.ed.rooms.description[5] = "Doo r";
   t.ed.rooms.description[9] = "trapdoor";
@@ -110,15 +110,16 @@ TEST(SearchDescriptions, Dialogues) {
       {"an empty text ends at once", {"\r"}, {}, 4},
   };
   for (const Case& c : cases) {
-    CommandRun t;
+    TestEditor t;
     doorMap(t);
     t.run(SearchDescriptions, c.keys);
-    ASSERT_FALSE(t.dev.seen.empty()) << c.name;
-    EXPECT_EQ(t.dev.seen[0].prompt, SearchPrompt) << c.name;
-    EXPECT_EQ(t.dev.seen[0].cursorColumn, 28) << c.name;  // after the prompt's blank
+    ASSERT_FALSE(t.device.seen.empty()) << c.name;
+    EXPECT_EQ(t.device.seen[0].prompt, SearchPrompt) << c.name;
+    EXPECT_EQ(t.device.seen[0].cursorColumn, 28) << c.name;  // after the prompt's blank
     // The first wait is the search text; one more per key typed into it.
     std::vector<testing::Seen> afterText(
-        t.dev.seen.begin() + static_cast<long>(c.keys.begin()->keys.size()), t.dev.seen.end());
+        t.device.seen.begin() + static_cast<long>(c.keys.begin()->keys.size()),
+        t.device.seen.end());
     ASSERT_EQ(afterText.size(), c.seen.size()) << c.name;
     for (std::size_t i = 0; i < c.seen.size(); ++i) {
       EXPECT_EQ(afterText[i].prompt, c.seen[i].prompt) << c.name << " wait " << i;
@@ -129,30 +130,30 @@ TEST(SearchDescriptions, Dialogues) {
                                ? ""
                                : "Current Room [Room " + std::to_string(c.currentAfter) + "]")
         << c.name;
-    EXPECT_EQ(t.row(23), "") << c.name;
-    EXPECT_EQ(t.row(24), "") << c.name;
+    EXPECT_EQ(t.prompt(), "") << c.name;
+    EXPECT_EQ(t.message(), "") << c.name;
     EXPECT_FALSE(t.ed.state.changedFlag) << c.name;
   }
 }
 
 TEST(SearchDescriptions, CaseFoldsOnlyPlainLetters) {
-  CommandRun t;
-  t.describeRooms(3);
+  TestEditor t;
+  t.numberedRooms(3);
   t.ed.rooms.description[2] = "caf\x82";  // cafe with e acute in code page 437
   t.ed.state.currentRoom = 1;
   t.run(SearchDescriptions, {"CAF\x90\r", "x"});  // upper-case E acute
-  EXPECT_EQ(t.dev.seen.back().message, NoneFound);
+  EXPECT_EQ(t.device.seen.back().message, NoneFound);
 }
 
 TEST(SearchDescriptions, StartsAtRoomOneWhateverTheCurrentRoom) {
-  CommandRun t;
-  t.describeRooms(10);
+  TestEditor t;
+  t.numberedRooms(10);
   t.ed.state.currentRoom = 10;
   t.run(SearchDescriptions, {"Room 1\r", "y", "y", "x"});
   // "Room 1" and "Room 10", in room order, and empty rooms never match.
-  EXPECT_EQ(t.dev.seen[7].prompt, "[Room 1] Room 1");
-  EXPECT_EQ(t.dev.seen[8].prompt, "[Room 10] Room 10");
-  EXPECT_EQ(t.dev.seen[9].message, NoMore);
+  EXPECT_EQ(t.device.seen[7].prompt, "[Room 1] Room 1");
+  EXPECT_EQ(t.device.seen[8].prompt, "[Room 10] Room 10");
+  EXPECT_EQ(t.device.seen[9].message, NoMore);
 }
 
 }  // namespace

@@ -8,62 +8,53 @@
 #include <string>
 #include <vector>
 
-#include "command_run.h"
 #include "core/main_loop.h"
 #include "model/map_invariants.h"
 #include "screen/scripted_device.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::CommandRun;
 using testing::script;
+using testing::TestEditor;
 
 // Descriptions and typed texts use only letters that are no command, so that a script which
 // ran past its command would show up as a wrong table rather than as a save or a load.
-void fullMap(CommandRun& t) {
+void fullMap(TestEditor& t) {
   t.ed.state.roomCount = MaxRooms;
   t.ed.state.currentRoom = 150;
   for (int r = 1; r <= MaxRooms; ++r) {
-    t.ed.rooms.description[r] = "xyz " + std::to_string(r);
-    for (int d = 1; d <= 6; ++d) {
-      t.ed.rooms.links[r][d] = static_cast<std::int16_t>((r + 7 * d) % MaxRooms + 1);
-    }
-    rebuildExits(t.ed.rooms, r);
+    std::vector<testing::Link> links;
+    for (int d = 1; d <= 6; ++d)
+      links.push_back({letterOfDirection(d), (r + 7 * d) % MaxRooms + 1});
+    // Room 150 and its northern neighbour are paired, so the way back can be removed.
+    if (r == 150) links[0].second = 151;
+    if (r == 151) links[1].second = 150;
+    t.room(r, "xyz " + std::to_string(r), links);
   }
-  // Room 150 and its northern neighbour are paired, so the way back can be removed.
-  t.link(150, 1, 151);
-  t.link(151, 2, 150);
 }
 
 // What loading an empty file leaves: no rooms, room 1 current.
-void emptyMap(CommandRun& t) {
+void emptyMap(TestEditor& t) {
   t.ed.state.roomCount = 0;
   t.ed.state.currentRoom = 1;
 }
 
 // Room 5 current with links outside the table, one to itself and one free direction (D); its
 // neighbour 6 holds damaged links as well, room 7 links to itself both ways.
-void damagedMap(CommandRun& t) {
-  t.describeRooms(30);
+void damagedMap(TestEditor& t) {
+  t.numberedRooms(30);
   t.ed.state.currentRoom = 5;
-  t.link(5, 1, 301);
-  t.link(5, 2, -5);
-  t.link(5, 3, 32767);
-  t.link(5, 4, 5);
-  t.link(5, 5, 6);
-  t.link(6, 1, 301);
-  t.link(6, 6, -5);
-  t.link(6, 2, 32767);
-  t.link(6, 4, 5);
-  t.link(7, 3, 7);
-  t.link(7, 4, 7);
-  t.link(4, 4, 5);
+  t.room(5, "Room 5", {{'N', 301}, {'S', -5}, {'W', 32767}, {'E', 5}, {'U', 6}});
+  t.room(6, "Room 6", {{'N', 301}, {'S', 32767}, {'E', 5}, {'D', -5}});
+  t.room(7, "Room 7", {{'W', 7}, {'E', 7}});
+  t.room(4, "Room 4", {{'E', 5}});
 }
 
 struct Map {
   const char* name;
-  std::function<void(CommandRun&)> build;
+  std::function<void(TestEditor&)> build;
 };
 
 struct Script {
@@ -89,15 +80,15 @@ std::string newLinkOutsideTheMap(const Editor& before, const Editor& after) {
 
 // The script is one command; it has to take every key in one pass of the main loop, so a
 // dialogue that went another way than the script expects shows up too.
-void runOnePass(CommandRun& t, const Script& s) {
-  t.dev.keys = script(s.keys);
+void runOnePass(TestEditor& t, const Script& s) {
+  t.device.keys = script(s.keys);
   auto before = std::make_unique<Editor>(t.ed);
   try {
     mainLoopPass(t.ed);
   } catch (const ScriptEnded&) {
     ADD_FAILURE() << "the command wanted more keys than given";
   }
-  EXPECT_TRUE(t.dev.keys.empty()) << t.dev.keys.size() << " keys left over";
+  EXPECT_TRUE(t.device.keys.empty()) << t.device.keys.size() << " keys left over";
   EXPECT_EQ(invariantViolation(t.ed), "");
   EXPECT_EQ(newLinkOutsideTheMap(*before, t.ed), "");
 }
@@ -107,7 +98,7 @@ void runOnEveryMap(const std::vector<Script>& scripts) {
   for (const Map& map : maps) {
     for (const Script& s : scripts) {
       SCOPED_TRACE(std::string(map.name) + " map, " + s.name);
-      auto t = std::make_unique<CommandRun>();
+      auto t = std::make_unique<TestEditor>();
       map.build(*t);
       ASSERT_EQ(invariantViolation(t->ed), "");
       runOnePass(*t, s);
@@ -136,14 +127,14 @@ TEST(HostileMaps, EditingTexts) {
 // Commands whose dialogue depends on the map run on one map at a time.
 struct PerMap {
   const char* name;
-  std::function<void(CommandRun&)> build;
+  std::function<void(TestEditor&)> build;
   std::vector<Script> scripts;
 };
 
 void runEach(const PerMap& m) {
   for (const Script& s : m.scripts) {
     SCOPED_TRACE(std::string(m.name) + " map, " + s.name);
-    auto t = std::make_unique<CommandRun>();
+    auto t = std::make_unique<TestEditor>();
     m.build(*t);
     runOnePass(*t, s);
   }

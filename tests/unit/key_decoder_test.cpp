@@ -6,11 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "test_editor.h"
+
 namespace tarvo {
 namespace {
 
 using namespace keys;
 using Keys = std::vector<Key>;
+using testing::operator+;
+
+// The keys of text as it arrives in a paste; "\r" stands for a line break.
+Keys pasted(std::string_view text) {
+  Keys out;
+  for (char c : text) out.push_back(Key::pasted(static_cast<unsigned char>(c)));
+  return out;
+}
 
 struct Decoded {
   Keys keys;
@@ -148,17 +158,14 @@ const std::vector<Case>& cases() {
        2},
       {"overlong and surrogate", "\xe0\x80\xaf\xed\xa0\x80", {}, 2},
       // Bracketed paste.
-      {"paste text", "\033[200~hi there\033[201~", {'h', 'i', ' ', 't', 'h', 'e', 'r', 'e'}},
-      {"paste line ends",
-       "\033[200~a\r\nb\nc\rd\r\r\n\033[201~",
-       {'a', Enter, 'b', Enter, 'c', Enter, 'd', Enter, Enter}},
-      {"paste drops controls but Tab", "\033[200~\x01\t\x7f\x08x\033[201~", {Tab, 'x'}},
-      {"paste maps UTF-8", "\033[200~\xc3\xa9\xe2\x82\xac\033[201~", {Key::ordinary(130)}, 1},
-      {"paste drops Esc bytes",
-       "\033[200~\033[31mA\033[20x\033[200~\033[201~",
-       {'[', '3', '1', 'm', 'A', '[', '2', '0', 'x', '[', '2', '0', '0', '~'}},
-      {"paste arrow is text", "\033[200~\033[A\033[201~\033[A", {'[', 'A', Up}},
-      {"keys after paste", "\033[200~x\033[201~\r\033n", {'x', Enter, alt('N')}},
+      {"paste text", "\033[200~hi there\033[201~", pasted("hi there")},
+      {"paste line ends", "\033[200~a\r\nb\nc\rd\r\r\n\033[201~", pasted("a\rb\rc\rd\r\r")},
+      {"paste drops controls but Tab", "\033[200~\x01\t\x7f\x08x\033[201~", pasted("\tx")},
+      {"paste maps UTF-8", "\033[200~\xc3\xa9\xe2\x82\xac\033[201~", {Key::pasted(130)}, 1},
+      {"paste drops Esc bytes", "\033[200~\033[31mA\033[20x\033[200~\033[201~",
+       pasted("[31mA[20x[200~")},
+      {"paste arrow is text", "\033[200~\033[A\033[201~\033[A", pasted("[A") + Keys{Up}},
+      {"keys after paste", "\033[200~x\033[201~\r\033n", pasted("x") + Keys{Enter, alt('N')}},
       // Swallowed whole.
       {"focus events", "\033[I\033[Oz", {'z'}},
       {"cursor position report", "\033[12;40R\033[1;1Ry", {'y'}},
@@ -302,7 +309,7 @@ TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
     }
     d.timeout(q);
   }
-  EXPECT_EQ(Keys(q.begin(), q.end()), (Keys{'a', 'b', 'x', Up}));
+  EXPECT_EQ(Keys(q.begin(), q.end()), (pasted("ab") + Keys{'x', Up}));
 }
 
 TEST(KeyDecoder, LargePasteStreamsThrough) {
@@ -314,7 +321,7 @@ TEST(KeyDecoder, LargePasteStreamsThrough) {
   for (int i = 0; i < 256; ++i) {
     d.feed(chunk.data(), chunk.size(), q);
     ASSERT_EQ(q.size(), chunk.size());  // every byte is a key at once, nothing held back
-    EXPECT_EQ(q[100], Enter);
+    EXPECT_EQ(q[100], Key::pasted(13));
     q.clear();
   }
   d.feed("\033[201~\033[B", 9, q);

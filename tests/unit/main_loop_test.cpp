@@ -9,6 +9,7 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
 using namespace keys;
 
@@ -29,32 +30,30 @@ TEST(DirectionKeys, EveryListedKeyGivesItsDirection) {
   };
   for (const Case& c : cases) {
     for (Key key : c.keys) {
-      TestEditor t({key});
-      readDirectionKey(*t);
-      EXPECT_EQ(t->directionLetter, c.letter) << key;
-      EXPECT_EQ(t->commandKey, key.isOrdinary() ? std::string(1, char(key.code())) : "") << key;
+      TestEditor t({key}, Pace::AllAtOnce);
+      readDirectionKey(t.ed);
+      EXPECT_EQ(t.ed.directionLetter, c.letter) << key;
+      EXPECT_EQ(t.ed.commandKey, key.isOrdinary() ? std::string(1, char(key.code())) : "") << key;
     }
   }
 }
 
 TestEditor twoRooms(std::vector<Key> keys) {
-  TestEditor t(std::move(keys));
-  t->state.roomCount = 3;
-  t->state.currentRoom = 1;
-  t->rooms.description[1] = "Front desk";
-  t->rooms.description[2] = "Hallway";
-  t->rooms.links[1][1] = 2;
-  rebuildExits(t->rooms, 1);
+  TestEditor t(std::move(keys), Pace::AllAtOnce);
+  t.ed.state.roomCount = 3;
+  t.ed.state.currentRoom = 1;
+  t.room(1, "Front desk", {{'N', 2}});
+  t.room(2, "Hallway");
   return t;
 }
 
 TEST(MainLoop, MovesOnlyThroughTheExitsString) {
   TestEditor t = twoRooms({Down, '5', Up});
-  mainLoopPass(*t);
-  mainLoopPass(*t);
-  EXPECT_EQ(t->state.currentRoom, 1);
-  mainLoopPass(*t);
-  EXPECT_EQ(t->state.currentRoom, 2);
+  mainLoopPass(t.ed);
+  mainLoopPass(t.ed);
+  EXPECT_EQ(t.ed.state.currentRoom, 1);
+  mainLoopPass(t.ed);
+  EXPECT_EQ(t.ed.state.currentRoom, 2);
   EXPECT_EQ(t.row(8, 15, 18), "# 2 ");
   EXPECT_EQ(t.row(6, 34, 49), "South           ");  // room 2 has no link back
 }
@@ -65,24 +64,23 @@ TEST(MainLoop, EndOfPassClearsThePromptRows) {
   writeText(t.con(), "left over");
   setCursor(t.con(), 24, 2);
   writeText(t.con(), "message");
-  mainLoopPass(*t);
+  mainLoopPass(t.ed);
   EXPECT_EQ(t.row(23, 2, 76), std::string(75, ' '));
   EXPECT_EQ(t.row(24, 2, 76), std::string(75, ' '));
 }
 
 TEST(MainLoop, DamagedLinkIsNeverFollowed) {
   TestEditor t = twoRooms({Right});
-  t->rooms.links[1][4] = 301;
-  rebuildExits(t->rooms, 1);
-  mainLoopPass(*t);
-  EXPECT_EQ(t->state.currentRoom, 1);
+  t.room(1, "Front desk", {{'N', 2}, {'E', 301}});
+  mainLoopPass(t.ed);
+  EXPECT_EQ(t.ed.state.currentRoom, 1);
 }
 
 TEST(MainLoop, NoCurrentRoomIgnoresDirections) {
   TestEditor t = twoRooms({Up});
-  t->state.currentRoom = 0;
-  mainLoopPass(*t);
-  EXPECT_EQ(t->state.currentRoom, 0);
+  t.ed.state.currentRoom = 0;
+  mainLoopPass(t.ed);
+  EXPECT_EQ(t.ed.state.currentRoom, 0);
 }
 
 }  // namespace
@@ -94,10 +92,10 @@ namespace {
 // Whether the key starts a command: a command asks for more keys, so the script runs out.
 bool startsCommand(Key key, int currentRoom) {
   TestEditor t = twoRooms({key});
-  t->state.currentRoom = static_cast<std::int16_t>(currentRoom);
-  t->state.mapName = "TWO.MAP";
+  t.ed.state.currentRoom = static_cast<std::int16_t>(currentRoom);
+  t.ed.state.mapName = "TWO.MAP";
   try {
-    mainLoopPass(*t);
+    mainLoopPass(t.ed);
   } catch (const ScriptEnded&) {
     return true;
   }
@@ -117,10 +115,10 @@ TEST(MainLoop, CommandsNeedingARoomAreIgnoredWithoutOne) {
 
 TEST(MainLoop, NewMapHandsOverToEditDescriptionInTheSamePass) {
   TestEditor t = twoRooms({'n', 'y', '5', Enter, 'T', 'i', Enter});
-  t->state.mapName = "TWO.MAP";
-  EXPECT_THROW(mainLoopPass(*t), ScriptEnded);
-  EXPECT_EQ(t->state.roomCount, 5);
-  EXPECT_EQ(t->state.mapTitle, "Ti");
+  t.ed.state.mapName = "TWO.MAP";
+  EXPECT_THROW(mainLoopPass(t.ed), ScriptEnded);
+  EXPECT_EQ(t.ed.state.roomCount, 5);
+  EXPECT_EQ(t.ed.state.mapTitle, "Ti");
   EXPECT_EQ(t.row(23, 2, 76),
             "Enter new Description for the current Room, or just Enter to keep the same:");
 }
@@ -133,19 +131,19 @@ namespace {
 
 TEST(MainLoop, ALineThatScrolledTheScreenLeavesItWhole) {
   TestEditor t = twoRooms({'e'});
-  t->state.mapName = "TWO.MAP";
-  t->state.mapTitle = "Two";
-  redrawMainScreen(*t);
+  t.ed.state.mapName = "TWO.MAP";
+  t.ed.state.mapTitle = "Two";
+  redrawMainScreen(t.ed);
   t.type(std::string(200, 'x'));
   t.key(Enter);
-  mainLoopPass(*t);
+  mainLoopPass(t.ed);
   ASSERT_GT(t.con().scrolls, 0);
-  EXPECT_EQ(t->rooms.description[1], std::string(200, 'x'));
+  EXPECT_EQ(t.ed.rooms.description[1], std::string(200, 'x'));
 
   TestEditor fresh = twoRooms({});
-  fresh->state = t->state;
-  fresh->rooms = t->rooms;
-  redrawMainScreen(*fresh);
+  fresh.ed.state = t.ed.state;
+  fresh.ed.rooms = t.ed.rooms;
+  redrawMainScreen(fresh.ed);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       ASSERT_EQ(cellAt(t.con(), r, c), cellAt(fresh.con(), r, c)) << r << "," << c;

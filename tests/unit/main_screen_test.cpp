@@ -11,31 +11,25 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
-
-void link(Editor& ed, int from, char letter, int to) {
-  ed.rooms.links[from][directionIndex(letter)] = static_cast<std::int16_t>(to);
-  rebuildExits(ed.rooms, from);
-}
 
 TestEditor mapOf(int count) {
   TestEditor t;
-  t->state.roomCount = static_cast<std::int16_t>(count);
-  for (int r = 1; r <= count; ++r) t->rooms.description[r] = "Room number " + std::to_string(r);
+  t.ed.state.roomCount = static_cast<std::int16_t>(count);
+  for (int r = 1; r <= count; ++r) t.room(r, "Room number " + std::to_string(r));
   clearScreen(t.con());
   setColour(t.con(), NormalColour);
-  drawMainFrame(*t);
+  drawMainFrame(t.ed);
   return t;
 }
 
 TEST(RoomView, OneWayAndTwoWayLinks) {
   TestEditor t = mapOf(5);
-  link(*t, 1, 'N', 2);
-  link(*t, 2, 'S', 1);
-  link(*t, 1, 'E', 3);  // one way
-  link(*t, 4, 'S', 3);  // 4 links elsewhere, not back
-  link(*t, 1, 'W', 4);
-  showRoomView(*t, 1);
+  t.room(1, "Room number 1", {{'N', 2}, {'W', 4}, {'E', 3}});  // east one way
+  t.room(2, "Room number 2", {{'S', 1}});
+  t.room(4, "Room number 4", {{'S', 3}});  // 4 links elsewhere, not back
+  showRoomView(t.ed, 1);
   EXPECT_EQ(charAt(t.con(), 5, 18), '^');
   EXPECT_EQ(charAt(t.con(), 6, 18), 'v');
   EXPECT_EQ(charAt(t.con(), 9, 23), '>');
@@ -65,13 +59,12 @@ TEST(RoomView, OneWayAndTwoWayLinks) {
 
 TEST(RoomView, SixExitsThenNone) {
   TestEditor t = mapOf(8);
-  const char* letters = "NSWEUD";
-  for (int d = 0; d < 6; ++d) link(*t, 1, letters[d], d + 2);
-  showRoomView(*t, 1);
+  t.room(1, "Room number 1", {{'N', 2}, {'S', 3}, {'W', 4}, {'E', 5}, {'U', 6}, {'D', 7}});
+  showRoomView(t.ed, 1);
   EXPECT_EQ(charAt(t.con(), 7, 21), '/');
   EXPECT_EQ(charAt(t.con(), 12, 11), '/');
   EXPECT_EQ(t.row(13, 5, 8), "# 7 ");
-  showRoomView(*t, 8);
+  showRoomView(t.ed, 8);
   for (int r = 2; r <= 15; ++r) {
     for (int c = 2; c <= 31; ++c) {
       bool inCurrentBox = r >= 7 && r <= 9 && c >= 14 && c <= 20;
@@ -90,9 +83,8 @@ TEST(RoomView, SixExitsThenNone) {
 
 TEST(RoomView, SelfLinksAndRoom300) {
   TestEditor t = mapOf(300);
-  link(*t, 300, 'N', 300);
-  link(*t, 300, 'S', 300);
-  showRoomView(*t, 300);
+  t.room(300, "Room number 300", {{'N', 300}, {'S', 300}});
+  showRoomView(t.ed, 300);
   EXPECT_EQ(t.row(3, 15, 19), "# 300");
   EXPECT_EQ(t.row(8, 15, 19), "# 300");
   EXPECT_EQ(charAt(t.con(), 6, 18), 'v');  // links back to itself
@@ -101,9 +93,9 @@ TEST(RoomView, SelfLinksAndRoom300) {
 
 TEST(RoomView, RoomZeroRewritesOnlyPathsAndPanelRows) {
   TestEditor t = mapOf(3);
-  link(*t, 1, 'N', 2);
-  showRoomView(*t, 1);
-  showRoomView(*t, 0);
+  t.room(1, "Room number 1", {{'N', 2}});
+  showRoomView(t.ed, 1);
+  showRoomView(t.ed, 0);
   EXPECT_EQ(charAt(t.con(), 5, 17), ' ');                // the path is blanked
   EXPECT_EQ(t.row(3, 15, 18), "# 2 ");                   // the box stays
   EXPECT_EQ(t.row(2, 34, 54), "Current Room [Room 1]");  // the heading stays
@@ -112,11 +104,8 @@ TEST(RoomView, RoomZeroRewritesOnlyPathsAndPanelRows) {
 
 TEST(RoomView, DamagedLinksAreNotDrawnAndLongTextIsClipped) {
   TestEditor t = mapOf(2);
-  t->rooms.links[1][1] = 301;
-  t->rooms.links[1][2] = -5;
-  rebuildExits(t->rooms, 1);
-  t->rooms.description[1] = std::string(100, 'd');
-  showRoomView(*t, 1);
+  t.room(1, std::string(100, 'd'), {{'N', 301}, {'S', -5}});
+  showRoomView(t.ed, 1);
   EXPECT_EQ(charAt(t.con(), 5, 18), ' ');
   EXPECT_EQ(t.row(4, 34, 49), "North           ");
   EXPECT_EQ(t.row(3, 35, 79), std::string(45, 'd'));
@@ -125,19 +114,19 @@ TEST(RoomView, DamagedLinksAreNotDrawnAndLongTextIsClipped) {
 
 TEST(TitleBar, CentredBetweenPlainLines) {
   TestEditor t = mapOf(1);
-  t->state.mapName = "TOWNMAP";
-  t->state.mapTitle = "Title";
-  drawTitleBar(*t);
+  t.ed.state.mapName = "TOWNMAP";
+  t.ed.state.mapTitle = "Title";
+  drawTitleBar(t.ed);
   EXPECT_EQ(t.row(1, 32, 48), " TOWNMAP [Title] ");
   EXPECT_EQ(cellAt(t.con(), 1, 33).fg, 14);
   EXPECT_EQ(charAt(t.con(), 1, 31), 205);
   EXPECT_EQ(charAt(t.con(), 1, 49), 205);
-  t->state.mapTitle = "";
-  drawTitleBar(*t);
+  t.ed.state.mapTitle = "";
+  drawTitleBar(t.ed);
   EXPECT_EQ(t.row(1, 34, 45), " TOWNMAP [] ");
   EXPECT_EQ(charAt(t.con(), 1, 32), 205);
-  t->state.mapTitle = std::string(200, 't');
-  drawTitleBar(*t);
+  t.ed.state.mapTitle = std::string(200, 't');
+  drawTitleBar(t.ed);
   EXPECT_EQ(charAt(t.con(), 1, 1), 201);
   EXPECT_EQ(charAt(t.con(), 1, 80), 187);
   EXPECT_EQ(t.row(1, 2, 11), " TOWNMAP [");
@@ -146,7 +135,7 @@ TEST(TitleBar, CentredBetweenPlainLines) {
 
 TEST(CommandMenu, RowsAndHint) {
   TestEditor t = mapOf(1);
-  drawCommandMenu(*t);
+  drawCommandMenu(t.ed);
   EXPECT_EQ(t.row(17, 2, 71),
             "[G] Goto Room Number   [L] Search Descriptions      [T] Change Title  ");
   EXPECT_EQ(t.row(20, 2, 72),
@@ -176,10 +165,10 @@ TEST(CommandLine, IsExaminedAsOneArgument) {
 
 TEST(StartUp, HelpScreenThenExitScreen) {
   for (const char* tail : {"", "  ", "?", "/?"}) {
-    TestEditor t({'x'});
+    TestEditor t({'x'}, Pace::AllAtOnce);
     bool ended = false;
     try {
-      runTarvo(*t, tail);
+      runTarvo(t.ed, tail);
     } catch (const ProgramEnd& end) {
       ended = true;
       EXPECT_EQ(end.status, 0);
@@ -195,7 +184,7 @@ TEST(StartUp, HelpScreenThenExitScreen) {
 
 TEST(StartUp, HelpScreenContents) {
   TestEditor t;  // no key: the run stops at the help screen's wait
-  EXPECT_THROW(runTarvo(*t, "?"), ScriptEnded);
+  EXPECT_THROW(runTarvo(t.ed, "?"), ScriptEnded);
   std::string banner = " Tarvo, Version 1.10, 02/03/93. ";
   EXPECT_EQ(t.row(25, 24, 55), banner);
   EXPECT_EQ(t.row(25, 23, 23), "\xcd");

@@ -7,16 +7,17 @@
 #include <map>
 
 #include "commands/open_map.h"
-#include "load_test_support.h"
 #include "screen/prompt_rows.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
-using testing::fileBytes;
-using testing::InFixtureFolder;
+using testing::dialogueRow;
+using testing::readBytes;
 using testing::rightTrimmed;
-using testing::RowRecorder;
+using testing::TestEditor;
 
 const std::string ControlCodes = [] {
   std::string s;
@@ -154,15 +155,17 @@ const ReaderCase ReaderCases[] = {
      "  Room  1"},
 };
 
-class MapReader : public InFixtureFolder {};
+class MapReader : public testing::TempFolder {
+ protected:
+  MapReader() : TempFolder(WithFixtures) {}
+};
 
 TEST_F(MapReader, ReadsEveryFixture) {
   for (const ReaderCase& c : ReaderCases) {
     SCOPED_TRACE(c.fixture + " after a map of " + std::to_string(c.countBefore));
     bool fails = c.messageRow == PressAny;
-    RowRecorder dev(fails ? std::vector<Key>{'x'} : std::vector<Key>{});
-    Editor ed;
-    ed.console.device = &dev;
+    TestEditor t(fails ? std::vector<Key>{'x'} : std::vector<Key>{});
+    Editor& ed = t.ed;
     ed.state.mapTitle = "Old";
     ed.state.roomCount = static_cast<std::int16_t>(c.countBefore);
     for (int r = 1; r <= MaxRooms; ++r) ed.rooms.description[r] = "stale";
@@ -172,11 +175,10 @@ TEST_F(MapReader, ReadsEveryFixture) {
     readMapShowingProgress(ed, file, c.fixture);
     EXPECT_EQ(file.fd.get(), -1);
     // A text too long for the row is cut at the frame.
-    EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 79)),
-              rightTrimmed(c.promptRow.substr(0, 78)));
+    EXPECT_EQ(dialogueRow(ed.console, 23), rightTrimmed(c.promptRow.substr(0, 78)));
     EXPECT_EQ(charAt(ed.console, 23, 80), 32);
-    EXPECT_EQ(rightTrimmed(rowText(ed.console, 24, 2, 79)), c.messageRow);
-    EXPECT_EQ(dev.keysLeft(), 0u);
+    EXPECT_EQ(dialogueRow(ed.console, 24), c.messageRow);
+    EXPECT_EQ(t.device.keys.size(), 0u);
     if (!fails && c.count > 0) {
       // Progress stands from column 4 in the prompt colour.
       EXPECT_EQ(cellAt(ed.console, 24, 4).ch, 'R');
@@ -198,14 +200,13 @@ TEST_F(MapReader, ReadsEveryFixture) {
       ASSERT_TRUE(roomFree(ed.rooms, r)) << "room " << r;
       ASSERT_TRUE(ed.rooms.exits[r].empty());
     }
-    EXPECT_EQ(rightTrimmed(rowText(ed.console, 23, 2, 76)), "");
+    EXPECT_EQ(rightTrimmed(t.row(23, 2, 76)), "");
   }
 }
 
 TEST_F(MapReader, ExitsAreRebuiltFromTheLinks) {
-  Editor ed;
-  RowRecorder dev{{'x'}};
-  ed.console.device = &dev;
+  TestEditor t({'x'});
+  Editor& ed = t.ed;
   TextFile file;
   ASSERT_TRUE(openFile(ed.failure, file, "bad_links.map", OpenMode::Read));
   readMapShowingProgress(ed, file, "bad_links.map");
@@ -216,9 +217,8 @@ TEST_F(MapReader, ExitsAreRebuiltFromTheLinks) {
 }
 
 TEST_F(MapReader, LoadsByNameIgnoringCase) {
-  Editor ed;
-  RowRecorder dev;
-  ed.console.device = &dev;
+  TestEditor t;
+  Editor& ed = t.ed;
   loadMap(ed, "tiny.map", false);
   EXPECT_EQ(ed.state.mapName, "tiny.map");
   EXPECT_EQ(ed.state.mapTitle, "Tiny Inn");
@@ -226,31 +226,26 @@ TEST_F(MapReader, LoadsByNameIgnoringCase) {
 }
 
 TEST(MapWriter, WritesTheTinyInnByteForByte) {
-  Editor ed;
+  TestEditor t;
+  Editor& ed = t.ed;
   ed.state.mapTitle = "Tiny Inn";
   ed.state.roomCount = 2;
-  ed.rooms.description[1] = "Front desk, lobby";
-  ed.rooms.exits[1] = "N";
-  ed.rooms.links[1][1] = 2;
-  ed.rooms.description[2] = "Hallway";
-  ed.rooms.exits[2] = "S";
-  ed.rooms.links[2][2] = 1;
+  t.room(1, "Front desk, lobby", {{'N', 2}});
+  t.room(2, "Hallway", {{'S', 1}});
   TextFile out = memoryFile("");
   ASSERT_TRUE(writeMapFile(ed, out));
-  std::string tiny = fileBytes(TARVO_FIXTURES "/TINY.MAP");
+  std::string tiny = testing::fixtureBytes("TINY.MAP");
   ASSERT_EQ(tiny.size(), 78u);
   EXPECT_EQ(out.buffer, tiny);
   EXPECT_EQ(mapFileText(ed), tiny);
 }
 
 TEST(MapWriter, EmptyRoomsAndOddExitOrderAreWrittenAsHeld) {
-  Editor ed;
+  TestEditor t;
+  Editor& ed = t.ed;
   ed.state.mapTitle = "";
   ed.state.roomCount = 3;
-  ed.rooms.description[1] = "A";
-  ed.rooms.exits[1] = "EN";
-  ed.rooms.links[1][1] = 3;
-  ed.rooms.links[1][4] = -2;
+  t.room(1, "A", {{'E', -2}, {'N', 3}});
   EXPECT_EQ(mapFileText(ed),
             "\"\",3\r\n\"A\",\"EN\",3,0,0,-2,0,0\r\n\"\",\"\",0,0,0,0,0,0\r\n"
             "\"\",\"\",0,0,0,0,0,0\r\n");
@@ -271,23 +266,21 @@ TEST_F(MapReader, DamagedValuesAreWrittenBackUnchanged) {
   struct Case {
     std::string fixture, expected;
   } cases[] = {
-      {"control_codes.map", fileBytes("control_codes.map")},
+      {"control_codes.map", readBytes("control_codes.map")},
       {"bad_links.map", "\"Far\",1\r\n\"Gate\",\"NS\",301,-5,0,0,0,0\r\n"},
       {"quote_inside.map", "\"The \"Red\" Inn\",1\r\n\"Say \"hi\" twice\",\"\",0,0,0,0,0,0\r\n"},
   };
   for (const Case& c : cases) {
-    Editor ed;
-    RowRecorder dev{{'x'}};
-    ed.console.device = &dev;
+    TestEditor t({'x'});
+    Editor& ed = t.ed;
     loadMap(ed, c.fixture, false);
     EXPECT_EQ(mapFileText(ed), c.expected) << c.fixture;
   }
 }
 
 TEST_F(MapReader, RoundTripKeepsTheMap) {
-  Editor ed;
-  RowRecorder dev;
-  ed.console.device = &dev;
+  TestEditor t;
+  Editor& ed = t.ed;
   ed.state.mapTitle = "Castle, \"the\" keep";
   ed.state.roomCount = 300;
   for (int r = 1; r <= MaxRooms; ++r) {
@@ -302,8 +295,8 @@ TEST_F(MapReader, RoundTripKeepsTheMap) {
   ASSERT_TRUE(writeMapFile(ed, out));
   ASSERT_TRUE(closeFile(ed.failure, out));
 
-  Editor back;
-  back.console.device = &dev;
+  TestEditor reader;
+  Editor& back = reader.ed;
   loadMap(back, "ROUND.MAP", false);
   EXPECT_EQ(back.state.mapTitle, ed.state.mapTitle);
   EXPECT_EQ(back.state.roomCount, 300);
@@ -313,7 +306,7 @@ TEST_F(MapReader, RoundTripKeepsTheMap) {
     rebuildExits(ed.rooms, r);
     ASSERT_EQ(back.rooms.exits[r], ed.rooms.exits[r]);
   }
-  EXPECT_EQ(dev.waits.size(), 0u);
+  EXPECT_EQ(t.device.seen.size() + reader.device.seen.size(), 0u);
 }
 
 // Items one at a time, from memory.
@@ -394,9 +387,8 @@ TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   ASSERT_EQ(::write(fd, "\"", 1), 1);
   ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
   ::close(fd);
-  Editor ed;
-  RowRecorder dev{{'x'}};
-  ed.console.device = &dev;
+  TestEditor t({'x'});
+  Editor& ed = t.ed;
   ed.state.roomCount = 30;
   TextFile file;
   ASSERT_TRUE(openFile(ed.failure, file, "HUGE.MAP", OpenMode::Read));
@@ -406,8 +398,8 @@ TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   readMapShowingProgress(ed, file, "HUGE.MAP");
   finishLoad(ed);
   EXPECT_EQ(ed.state.roomCount, 0);
-  EXPECT_EQ(dev.waits.size(), 1u);
-  EXPECT_EQ(rightTrimmed(dev.waits[0].first),
+  EXPECT_EQ(t.device.seen.size(), 1u);
+  EXPECT_EQ(t.device.seen[0].prompt,
             "Error reading Line 1 from data file. Setting Maximum # of Rooms to 0 from  30.");
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "temp_folder.h"
+
 namespace tarvo {
 namespace {
 
@@ -59,16 +61,7 @@ void blockInterruptions() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-class PosixFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarvo_posix_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string dir;
-};
+class PosixFile : public testing::TempFolder {};
 
 TEST(FileDescriptor, ClosesWhenItGoesAway) {
   int number;

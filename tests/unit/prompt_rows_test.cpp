@@ -10,6 +10,7 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
 
 TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
@@ -23,16 +24,28 @@ TEST(GetAnswer, ChoiceStringsGiveTheirDefaults) {
       {"", 'q', "Q"},         {"", '3', "3"},   {"", keys::Enter, "\r"},
   };
   for (const Case& c : cases) {
-    TestEditor t({c.key});
+    TestEditor t({c.key}, Pace::AllAtOnce);
     EXPECT_EQ(getAnswer(t.con(), c.choices), c.answer) << c.choices << " " << c.key;
   }
 }
 
-TEST(GetAnswer, ArrowLeavesItsScanCodeHeld) {
-  TestEditor t({keys::Left});
+// The arrow is the whole answer: no scan code is left to answer the next question unseen.
+TEST(GetAnswer, AnArrowIsConsumedWhole) {
+  TestEditor t({keys::Left, 'y'}, Pace::AllAtOnce);
   EXPECT_EQ(getAnswer(t.con(), "NY"), "N");
-  EXPECT_EQ(getAnswer(t.con(), ""), std::string(1, 75));  // "K", at once
-  EXPECT_EQ(t.device.keysLeft(), 0u);
+  EXPECT_EQ(getAnswer(t.con(), "NY"), "Y");
+  EXPECT_EQ(t.device.keys.size(), 0u);
+  TestEditor u({keys::Down}, Pace::AllAtOnce);
+  EXPECT_EQ(getAnswer(u.con(), ""), std::string(1, '\0'));
+  EXPECT_EQ(u.con().heldScanCode, -1);
+}
+
+// A paste is no answer: it is dropped with one beep and the key after it answers.
+TEST(GetAnswer, APasteIsDroppedWithOneBeep) {
+  TestEditor t({Key::pasted('y'), Key::pasted(13), Key::pasted('y'), 'n'}, Pace::AllAtOnce);
+  EXPECT_EQ(getAnswer(t.con(), "YN"), "N");
+  EXPECT_EQ(t.device.beeps, 1);
+  EXPECT_EQ(t.device.keys.size(), 0u);
 }
 
 TEST(PromptRows, RowsAndColours) {

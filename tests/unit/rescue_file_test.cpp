@@ -9,23 +9,26 @@
 
 #include "commands/fatal_report.h"
 #include "model/map_names.h"
-#include "save_test_support.h"
 #include "storage/map_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::exists;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 using Names = std::vector<std::string>;
 
-class RescueFileTest : public testing::InTempFolder {
+class RescueFileTest : public testing::TempFolder {
  protected:
+  testing::TestEditor t;
   void SetUp() override {
-    InTempFolder::SetUp();
+    TempFolder::SetUp();
     mkdir("home", 0777);
     mkdir("tmp", 0777);
     map().rescueFolders = {dir + "/home", dir + "/tmp"};
@@ -33,7 +36,7 @@ class RescueFileTest : public testing::InTempFolder {
     map().rooms.description[1] = "Lobby";
     map().state.changedFlag = true;
   }
-  MapModel& map() { return run.ed; }
+  MapModel& map() { return t.ed; }
   // Sets a file's modification time, seconds from now.
   static void age(const std::string& path, int seconds) {
     struct timespec times[2];

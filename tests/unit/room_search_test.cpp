@@ -10,22 +10,23 @@
 namespace tarvo {
 namespace {
 
+using testing::Pace;
 using testing::TestEditor;
 
 // A long description found by either search stays on the prompt row: nothing wraps or scrolls.
 TEST(RoomSearch, LongMatchNeitherWrapsNorScrolls) {
   for (bool connecting : {false, true}) {
-    TestEditor t;
-    t->state.roomCount = 2;
-    t->state.currentRoom = 1;
-    t->rooms.description[1] = "start";
-    t->rooms.description[2] = "door " + std::string(250, 'x');
+    TestEditor t({}, Pace::AllAtOnce);
+    t.ed.state.roomCount = 2;
+    t.ed.state.currentRoom = 1;
+    t.room(1, "start");
+    t.room(2, "door " + std::string(250, 'x'));
     clearScreen(t.con());
-    drawMainFrame(*t);
+    drawMainFrame(t.ed);
     if (connecting) t.key('S');
     t.type("door");
     t.key(keys::Enter);
-    EXPECT_THROW(connecting ? AddConnection(*t) : SearchDescriptions(*t), ScriptEnded);
+    EXPECT_THROW(connecting ? AddConnection(t.ed) : SearchDescriptions(t.ed), ScriptEnded);
     EXPECT_EQ(t.row(23, 1, 16), "\xba[Room 2] door x");
     EXPECT_EQ(t.row(23, 77, 80), "   \xba");
     EXPECT_EQ(charAt(t.con(), 1, 1), 201);  // the frame did not scroll

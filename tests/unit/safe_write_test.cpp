@@ -14,15 +14,17 @@
 #include <random>
 
 #include "commands/save_map.h"
-#include "save_test_support.h"
 #include "storage/map_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
 // A map (full by default) whose every line says which version it is.
@@ -44,12 +46,13 @@ std::string bigMapText(int version, int rooms = MaxRooms) {
   return mapFileText(*ed);
 }
 
-class SafeWriteTest : public testing::InTempFolder {
+class SafeWriteTest : public testing::TempFolder {
  protected:
+  testing::TestEditor t;
   void TearDown() override {
     std::filesystem::current_path(dir);
     for (const std::string& m : mounts) umount2(m.c_str(), MNT_DETACH);
-    InTempFolder::TearDown();
+    TempFolder::TearDown();
   }
   // Mounts or skips: only where the test may mount (as root in CI).
   bool mountOrSkip(const char* source, const std::string& target, const char* type,
@@ -59,10 +62,9 @@ class SafeWriteTest : public testing::InTempFolder {
     mounts.insert(mounts.begin(), target);
     return true;
   }
-  Editor& ed() { return run.ed; }
   bool save(std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
-    EXPECT_FALSE(drive([&] { written = saveMap(ed(), SaveVariant::Save); }, keys));
+    EXPECT_FALSE(t.drive([&] { written = saveMap(t.ed, SaveVariant::Save); }, keys));
     return written;
   }
   std::vector<std::string> mounts;
@@ -72,9 +74,9 @@ TEST_F(SafeWriteTest, AFullDiskLeavesTheOldFileWhole) {
   mkdir("fs", 0777);
   if (!mountOrSkip("tmpfs", "fs", "tmpfs", 0, "size=64k")) GTEST_SKIP() << "cannot mount";
   writeBytes("fs/TINY.MAP", TinyMap);
-  loadMap(ed(), "fs/TINY.MAP", false);
-  fillBigMap(ed(), 1);
-  ed().state.changedFlag = true;
+  loadMap(t.ed, "fs/TINY.MAP", false);
+  fillBigMap(t.ed, 1);
+  t.ed.state.changedFlag = true;
   // Fill the disk, then give back room for the backup but not for the map.
   std::string block(4096, 'f');
   {
@@ -84,15 +86,15 @@ TEST_F(SafeWriteTest, AFullDiskLeavesTheOldFileWhole) {
   struct stat st;
   ASSERT_EQ(stat("fs/filler", &st), 0);
   ASSERT_EQ(truncate("fs/filler", st.st_size - 8192), 0);
-  ASSERT_GT(mapFileText(ed()).size(), 8192u);
+  ASSERT_GT(mapFileText(t.ed).size(), 8192u);
 
   EXPECT_FALSE(save({"\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write fs/TINY.MAP. Press any key."));
+  EXPECT_TRUE(t.showed(23, "Unable to write fs/TINY.MAP. Press any key."));
   EXPECT_EQ(readBytes("fs/TINY.MAP"), TinyMap);
   EXPECT_EQ(readBytes("fs/TINY.BAK"), TinyMap);
   EXPECT_EQ(folderNames("fs"), (std::vector<std::string>{"TINY.BAK", "TINY.MAP", "filler"}));
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_EQ(ed().state.mapName, "fs/TINY.MAP");
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_EQ(t.ed.state.mapName, "fs/TINY.MAP");
 }
 
 TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
@@ -101,8 +103,8 @@ TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
   if (!mountOrSkip("elsewhere.map", dir + "/TINY.MAP", nullptr, MS_BIND, nullptr)) {
     GTEST_SKIP() << "cannot mount";
   }
-  loadMap(ed(), "TINY.MAP", false);
-  fillBigMap(ed(), 2);
+  loadMap(t.ed, "TINY.MAP", false);
+  fillBigMap(t.ed, 2);
   EXPECT_TRUE(save({"\r", "x"}));
   EXPECT_EQ(readBytes("elsewhere.map"), bigMapText(2));
   EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
@@ -110,27 +112,27 @@ TEST_F(SafeWriteTest, AFileMountedOnItsOwnIsRewrittenInPlace) {
 
   // In place, a failure is still noticed and reported: the backup copy is the first
   // MaxRooms + 1 writes, then the map's own.
-  fillBigMap(ed(), 3);
-  ed().state.changedFlag = true;
-  ed().failure.faults = {MaxRooms + 1 + 7, 57};
+  fillBigMap(t.ed, 3);
+  t.ed.state.changedFlag = true;
+  t.ed.failure.faults = {MaxRooms + 1 + 7, 57};
   EXPECT_FALSE(save({"\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
-  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
+  EXPECT_TRUE(t.ed.state.changedFlag);
   EXPECT_EQ(readBytes("TINY.BAK"), bigMapText(2));
 }
 
 TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
-  ed().failure.faults = {1, 61};
-  EXPECT_FALSE(writeFileSafely(ed().failure, "T.MAP",
-                               [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
-  EXPECT_EQ(ed().failure.errorNumber, 61);
+  t.ed.failure.faults = {1, 61};
+  EXPECT_FALSE(writeFileSafely(t.ed.failure, "T.MAP",
+                               [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(t.ed.failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(writeFileSafely(ed().failure, "T.MAP",
-                              [&](TextFile& f) { return writeFile(ed().failure, f, "new"); }));
+  EXPECT_TRUE(writeFileSafely(t.ed.failure, "T.MAP",
+                              [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);
@@ -231,12 +233,12 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFiles) {
             << ", maps or backups lost or cut short: " << losses << "\n";
 
   // The next save tidies up after the last kill.
-  testing::CommandRun check;
+  testing::TestEditor check;
   loadMap(check.ed, "BIG.MAP", false);
   EXPECT_EQ(check.ed.state.roomCount, KillRooms);
   EXPECT_EQ(check.ed.state.mapTitle, "Version " + std::to_string(last));
   check.ed.state.changedFlag = true;
-  check.dev.keys = testing::script({"\r", "x"});
+  check.device.keys = testing::script({"\r", "x"});
   EXPECT_TRUE(saveMap(check.ed, SaveVariant::Save));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"BIG.BAK", "BIG.MAP"}));
   EXPECT_EQ(readBytes("BIG.BAK"), bigMapText(last, KillRooms));
@@ -252,22 +254,22 @@ TEST_F(SafeWriteTest, AFullDiskDuringTheBackupRefusesTheSave) {
   mkdir("fs", 0777);
   if (!mountOrSkip("tmpfs", "fs", "tmpfs", 0, "size=64k")) GTEST_SKIP() << "cannot mount";
   writeBytes("fs/TINY.MAP", bigMapText(1));
-  loadMap(ed(), "fs/TINY.MAP", false);
-  fillBigMap(ed(), 2);
-  ed().state.changedFlag = true;
+  loadMap(t.ed, "fs/TINY.MAP", false);
+  fillBigMap(t.ed, 2);
+  t.ed.state.changedFlag = true;
   std::string block(4096, 'f');
   {
     std::ofstream filler("fs/filler", std::ios::binary);
     for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
   }
   EXPECT_FALSE(save({"\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write fs/TINY.BAK. Press any key."));
+  EXPECT_TRUE(t.showed(23, "Unable to write fs/TINY.BAK. Press any key."));
   EXPECT_EQ(readBytes("fs/TINY.MAP"), bigMapText(1));
   EXPECT_EQ(folderNames("fs"), (std::vector<std::string>{"TINY.MAP", "filler"}));
   EXPECT_EQ(testing::errorLogMessages(),
             std::vector<std::string>{"Disk full error writing to fs/TINY.BAK in Copyfile."});
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_EQ(ed().state.mapName, "fs/TINY.MAP");
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_EQ(t.ed.state.mapName, "fs/TINY.MAP");
 }
 
 TEST_F(SafeWriteTest, ManySavesOnANearlyFullDisk) {
@@ -277,7 +279,7 @@ TEST_F(SafeWriteTest, ManySavesOnANearlyFullDisk) {
   auto roomsOf = [](int version) { return 100 + (version + 3) % 3 * 100; };
   writeBytes("fs/BIG.MAP", bigMapText(0, roomsOf(0)));
   writeBytes("fs/BIG.BAK", bigMapText(-1, roomsOf(-1)));
-  loadMap(ed(), "fs/BIG.MAP", false);
+  loadMap(t.ed, "fs/BIG.MAP", false);
   const std::size_t mapSize = bigMapText(0).size();
   int finished = 0, refusedBackup = 0, refusedMap = 0;
   for (int i = 0; i < 100; ++i) {
@@ -293,8 +295,8 @@ TEST_F(SafeWriteTest, ManySavesOnANearlyFullDisk) {
     if (room < freeBytes) {
       std::ofstream("fs/filler", std::ios::binary) << std::string(freeBytes - room, 'f');
     }
-    fillBigMap(ed(), before + 1, roomsOf(before + 1));
-    ed().state.changedFlag = true;
+    fillBigMap(t.ed, before + 1, roomsOf(before + 1));
+    t.ed.state.changedFlag = true;
     bool written = save({"\r", "x"});
     int after = versionOf(readBytes("fs/BIG.MAP"), roomsOf);
     int backupAfter = versionOf(readBytes("fs/BIG.BAK"), roomsOf);
@@ -302,13 +304,13 @@ TEST_F(SafeWriteTest, ManySavesOnANearlyFullDisk) {
       ++finished;
       EXPECT_EQ(after, before + 1);
       EXPECT_EQ(backupAfter, before);
-    } else if (showed(23, "Unable to write fs/BIG.BAK. Press any key.")) {
+    } else if (t.showed(23, "Unable to write fs/BIG.BAK. Press any key.")) {
       ++refusedBackup;
       EXPECT_EQ(after, before);
       EXPECT_EQ(backupAfter, backupBefore);
     } else {
       ++refusedMap;
-      EXPECT_TRUE(showed(23, "Unable to write fs/BIG.MAP. Press any key."));
+      EXPECT_TRUE(t.showed(23, "Unable to write fs/BIG.MAP. Press any key."));
       EXPECT_EQ(after, before);
       EXPECT_EQ(backupAfter, before);
     }

@@ -9,36 +9,38 @@
 #include <iostream>
 
 #include "commands/save_map.h"
-#include "save_test_support.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::errorLogMessages;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
 const std::string OlderBackup = "\"Older Inn\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n";
 using Names = std::vector<std::string>;
 
-class SaveFaults : public testing::InTempFolder {
+class SaveFaults : public testing::TempFolder {
  protected:
-  Editor& ed() { return run.ed; }
+  testing::TestEditor t;
   // TINY.MAP with an older backup beside it, loaded and edited.
   void start() {
     for (const std::string& name : folderNames()) std::filesystem::remove_all(name);
     writeBytes("TINY.BAK", OlderBackup);
-    loadTiny();
-    ed().rooms.description[2] = "Long hallway";
-    ed().state.changedFlag = true;
+    t.loadTiny();
+    t.ed.rooms.description[2] = "Long hallway";
+    t.ed.state.changedFlag = true;
   }
   bool save(std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
-    EXPECT_FALSE(drive([&] { written = saveMap(ed(), SaveVariant::Save); }, keys));
+    EXPECT_FALSE(t.drive([&] { written = saveMap(t.ed, SaveVariant::Save); }, keys));
     return written;
   }
   // The save was refused and left the map, its flags and every file as they were.
@@ -46,9 +48,9 @@ class SaveFaults : public testing::InTempFolder {
     EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
     EXPECT_EQ(readBytes("TINY.BAK"), OlderBackup);
     EXPECT_EQ(folderNames(), names);
-    EXPECT_TRUE(ed().state.changedFlag);
-    EXPECT_EQ(ed().state.mapName, "TINY.MAP");
-    EXPECT_EQ(ed().rooms.description[2], "Long hallway");
+    EXPECT_TRUE(t.ed.state.changedFlag);
+    EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+    EXPECT_EQ(t.ed.rooms.description[2], "Long hallway");
   }
 };
 
@@ -68,34 +70,34 @@ TEST_F(SaveFaults, EveryStepOfASaveFailingInTurn) {
           SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(step) << " #" << n
                                             << " error " << number << " unnamed " << unnamed);
           start();
-          ed().failure.faults = {n, number, step, !unnamed};
+          t.ed.failure.faults = {n, number, step, !unnamed};
           bool written = save({"\r", "x"});
-          if (ed().failure.faults.failAt > 0) {
-            ed().failure.faults = {};
+          if (t.ed.failure.faults.failAt > 0) {
+            t.ed.failure.faults = {};
             break;  // a save has fewer steps of this kind
           }
           ++injected;
-          if (showed(23, "Unable to write TINY.BAK. Press any key.")) {
+          if (t.showed(23, "Unable to write TINY.BAK. Press any key.")) {
             ++refusedBackup;
             EXPECT_FALSE(written);
             expectNothingChanged({"TARVO.LOG", "TINY.BAK", "TINY.MAP"});
             EXPECT_EQ(errorLogMessages().size(), 1u);
-          } else if (showed(23, "Unable to write TINY.MAP. Press any key.")) {
+          } else if (t.showed(23, "Unable to write TINY.MAP. Press any key.")) {
             ++refusedMap;
             EXPECT_FALSE(written);
             EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
             EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
             EXPECT_EQ(folderNames(), (Names{"TINY.BAK", "TINY.MAP"}));
-            EXPECT_TRUE(ed().state.changedFlag);
+            EXPECT_TRUE(t.ed.state.changedFlag);
           } else {
             ++finished;
             EXPECT_TRUE(written);
-            EXPECT_TRUE(showed(24, "Save Finished. Press any Key to Continue."));
+            EXPECT_TRUE(t.showed(24, "Save Finished. Press any Key to Continue."));
             EXPECT_EQ(step, FileStep::SyncFolder) << "only a failure after the rename finishes";
-            EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(ed()));
+            EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(t.ed));
             EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
             EXPECT_EQ(folderNames(), (Names{"TINY.BAK", "TINY.MAP"}));
-            EXPECT_FALSE(ed().state.changedFlag);
+            EXPECT_FALSE(t.ed.state.changedFlag);
           }
         }
       }
@@ -122,11 +124,11 @@ TEST_F(SaveFaults, TheBackupRefusedIsLoggedAndSaid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
     start();
-    ed().failure.faults = c.fault;
+    t.ed.failure.faults = c.fault;
     EXPECT_FALSE(save({"\r", "x"}));
-    ASSERT_EQ(run.dev.seen.size(), 2u);
-    EXPECT_EQ(run.dev.seen[1].prompt, "Unable to write TINY.BAK. Press any key.");
-    EXPECT_EQ(run.dev.seen[1].message, "");
+    ASSERT_EQ(t.device.seen.size(), 2u);
+    EXPECT_EQ(t.device.seen[1].prompt, "Unable to write TINY.BAK. Press any key.");
+    EXPECT_EQ(t.device.seen[1].message, "");
     EXPECT_EQ(errorLogMessages(), std::vector<std::string>{c.logged});
     expectNothingChanged({"TARVO.LOG", "TINY.BAK", "TINY.MAP"});
   }
@@ -168,7 +170,7 @@ TEST_F(SaveFaults, WhatStandsAtTheBackupsName) {
     EXPECT_EQ(written, !c.refused);
     EXPECT_EQ(readBytes("VICTIM.TXT"), "victim");
     if (c.refused) {
-      EXPECT_TRUE(showed(23, "Unable to write TINY.BAK. Press any key."));
+      EXPECT_TRUE(t.showed(23, "Unable to write TINY.BAK. Press any key."));
       EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
       EXPECT_EQ(errorLogMessages(), std::vector<std::string>{"Error  75"});
       EXPECT_EQ(folderNames("TINY.BAK"), Names{"KEEP"});
@@ -188,33 +190,33 @@ TEST_F(SaveFaults, WhatStandsAtTheBackupsName) {
 TEST_F(SaveFaults, AFolderNotSyncedAfterTheRenameIsAWarningOnAFinishedSave) {
   start();
   // The backup's folder sync is the first, the map's the second.
-  ed().failure.faults = {2, 57, FileStep::SyncFolder};
+  t.ed.failure.faults = {2, 57, FileStep::SyncFolder};
   EXPECT_TRUE(save({"\r", "x"}));
-  ASSERT_EQ(run.dev.seen.size(), 2u);
-  EXPECT_EQ(run.dev.seen[1].prompt, "Saved, but the disk has not confirmed it (Error  57).");
-  EXPECT_EQ(run.dev.seen[1].message, "Save Finished. Press any Key to Continue.");
-  EXPECT_FALSE(ed().state.changedFlag);
-  EXPECT_FALSE(ed().failure.errorFlag);
-  const std::string first = mapFileText(ed());
+  ASSERT_EQ(t.device.seen.size(), 2u);
+  EXPECT_EQ(t.device.seen[1].prompt, "Saved, but the disk has not confirmed it (Error  57).");
+  EXPECT_EQ(t.device.seen[1].message, "Save Finished. Press any Key to Continue.");
+  EXPECT_FALSE(t.ed.state.changedFlag);
+  EXPECT_FALSE(t.ed.failure.errorFlag);
+  const std::string first = mapFileText(t.ed);
   EXPECT_EQ(readBytes("TINY.MAP"), first);
 
-  ed().rooms.description[1] = "Lobby";
-  ed().state.changedFlag = true;
+  t.ed.rooms.description[1] = "Lobby";
+  t.ed.state.changedFlag = true;
   EXPECT_TRUE(save({"\r", "x"}));
-  EXPECT_EQ(run.dev.seen[1].prompt, "");
+  EXPECT_EQ(t.device.seen[1].prompt, "");
   EXPECT_EQ(readBytes("TINY.BAK"), first);
   EXPECT_EQ(folderNames(), (Names{"TINY.BAK", "TINY.MAP"}));
 
   // On quitting, the warning shares the row with the finish.
-  ed().rooms.description[1] = "Hall";
-  ed().state.changedFlag = true;
-  ed().state.quitFlag = false;
-  ed().failure.faults = {2, 61, FileStep::SyncFolder};
-  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "\r", "y"}));
-  EXPECT_EQ(run.dev.seen.back().prompt,
+  t.ed.rooms.description[1] = "Hall";
+  t.ed.state.changedFlag = true;
+  t.ed.state.quitFlag = false;
+  t.ed.failure.faults = {2, 61, FileStep::SyncFolder};
+  EXPECT_FALSE(t.drive([&] { QuitToDos(t.ed); }, {"y", "\r", "y"}));
+  EXPECT_EQ(t.device.seen.back().prompt,
             "Save Finished, but the disk has not confirmed it (Error  61).");
-  EXPECT_EQ(run.dev.seen.back().message, "Quit to DOS (Y/n)?");
-  EXPECT_TRUE(ed().state.quitFlag);
+  EXPECT_EQ(t.device.seen.back().message, "Quit to DOS (Y/n)?");
+  EXPECT_TRUE(t.ed.state.quitFlag);
 }
 
 // A kill in the middle of a save can leave a named temporary behind; the next save removes

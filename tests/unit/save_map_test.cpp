@@ -4,30 +4,32 @@
 #include <sys/stat.h>
 
 #include "model/map_names.h"
-#include "save_test_support.h"
 #include "storage/backup_copy.h"
 #include "storage/map_file.h"
+#include "temp_folder.h"
+#include "test_editor.h"
 
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::exists;
 using testing::folderNames;
 using testing::readBytes;
-using testing::TinyMap;
 using testing::writeBytes;
 
-class SaveMapTest : public testing::InTempFolder {
+class SaveMapTest : public testing::TempFolder {
  protected:
-  Editor& ed() { return run.ed; }
+  testing::TestEditor t;
   bool save(SaveVariant variant, std::initializer_list<testing::ScriptPart> keys) {
     bool written = false;
-    drive([&] { written = saveMap(ed(), variant); }, keys);
+    t.drive([&] { written = saveMap(t.ed, variant); }, keys);
     return written;
   }
   void edit() {
-    ed().rooms.description[2] = "Long hallway";
-    ed().state.changedFlag = true;
+    t.ed.rooms.description[2] = "Long hallway";
+    t.ed.state.changedFlag = true;
   }
 };
 
@@ -57,37 +59,37 @@ TEST(BackupName, UpToTheFirstDotThenBak) {
 }
 
 TEST_F(SaveMapTest, EnterRewritesTheFileAndKeepsTheOldOneAsBackup) {
-  loadTiny();
+  t.loadTiny();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
-  ASSERT_EQ(run.dev.seen.size(), 2u);
-  EXPECT_EQ(run.dev.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
-  EXPECT_EQ(run.dev.seen[0].cursorRow, 24);
-  EXPECT_EQ(run.dev.seen[0].cursorColumn, 2);
-  EXPECT_EQ(run.dev.seen[1].prompt, "");
-  EXPECT_EQ(run.dev.seen[1].message, "Save Finished. Press any Key to Continue.");
+  ASSERT_EQ(t.device.seen.size(), 2u);
+  EXPECT_EQ(t.device.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
+  EXPECT_EQ(t.device.seen[0].cursorRow, 24);
+  EXPECT_EQ(t.device.seen[0].cursorColumn, 2);
+  EXPECT_EQ(t.device.seen[1].prompt, "");
+  EXPECT_EQ(t.device.seen[1].message, "Save Finished. Press any Key to Continue.");
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
 }
 
 TEST_F(SaveMapTest, TheAnswerIsTypedOnTheMessageRowInThePromptColour) {
-  loadTiny();
+  t.loadTiny();
   save(SaveVariant::Save, {"q", "\r"});
-  EXPECT_EQ(rowText(ed().console, 24, 2, 2), "q") << "echoed as typed";
-  EXPECT_EQ(cellAt(ed().console, 24, 2).fg, 14);
+  EXPECT_EQ(rowText(t.ed.console, 24, 2, 2), "q") << "echoed as typed";
+  EXPECT_EQ(cellAt(t.ed.console, 24, 2).fg, 14);
 }
 
 TEST_F(SaveMapTest, SavingUnderANewNameCopiesTheOldFileBesideIt) {
-  loadTiny();
+  t.loadTiny();
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"  new ", "\r", "x"}));
   EXPECT_EQ(readBytes("NEW.BAK"), TinyMap);
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-  EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(t.ed));
   EXPECT_NE(readBytes("NEW.MAP").find("Long hallway"), std::string::npos);
-  EXPECT_EQ(ed().state.mapName, "NEW.MAP");
-  EXPECT_FALSE(ed().state.changedFlag);
-  EXPECT_NE(rowText(ed().console, 1).find("NEW.MAP"), std::string::npos) << "title bar";
+  EXPECT_EQ(t.ed.state.mapName, "NEW.MAP");
+  EXPECT_FALSE(t.ed.state.changedFlag);
+  EXPECT_NE(rowText(t.ed.console, 1).find("NEW.MAP"), std::string::npos) << "title bar";
 }
 
 TEST_F(SaveMapTest, AnswersThatWriteNothing) {
@@ -106,14 +108,14 @@ TEST_F(SaveMapTest, AnswersThatWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + "|" + c.mapName);
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.mapName = c.mapName;
+    t.ed.state.mapName = c.mapName;
     bool ended = false;
     bool written = true;
-    run.dev.keys = testing::script({c.typed, "\r"});
+    t.device.keys = testing::script({c.typed, "\r"});
     try {
-      written = saveMap(ed(), c.variant);
+      written = saveMap(t.ed, c.variant);
     } catch (const ProgramEnd&) {
       ended = true;
     }
@@ -121,44 +123,44 @@ TEST_F(SaveMapTest, AnswersThatWriteNothing) {
     if (!ended) {
       EXPECT_FALSE(written);
     }
-    EXPECT_TRUE(ed().state.changedFlag);
+    EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
     EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
     if (ended) {
-      EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+      EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
     }
   }
 }
 
 TEST_F(SaveMapTest, ANewMapHasNoBackupUntilItsSecondSave) {
-  ed().state.mapName = "FRESH.MAP";
-  ed().state.mapTitle = "Fresh";
-  ed().state.roomCount = 30;
-  ed().state.newMapFlag = ed().state.changedFlag = true;
+  t.ed.state.mapName = "FRESH.MAP";
+  t.ed.state.mapTitle = "Fresh";
+  t.ed.state.roomCount = 30;
+  t.ed.state.newMapFlag = t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"FRESH.MAP"}));
-  EXPECT_FALSE(ed().state.newMapFlag);
+  EXPECT_FALSE(t.ed.state.newMapFlag);
   std::string first = readBytes("FRESH.MAP");
 
-  ed().rooms.description[1] = "Lobby";
-  ed().state.changedFlag = true;
+  t.ed.rooms.description[1] = "Lobby";
+  t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("FRESH.BAK"), first);
-  EXPECT_EQ(readBytes("FRESH.MAP"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("FRESH.MAP"), mapFileText(t.ed));
 }
 
 TEST_F(SaveMapTest, SaveFirstLeavesTheNewMapFlag) {
-  ed().state.mapName = "FRESH.MAP";
-  ed().state.roomCount = 3;
-  ed().state.newMapFlag = ed().state.changedFlag = true;
+  t.ed.state.mapName = "FRESH.MAP";
+  t.ed.state.roomCount = 3;
+  t.ed.state.newMapFlag = t.ed.state.changedFlag = true;
   EXPECT_TRUE(save(SaveVariant::SaveFirst, {"\r", "x"}));
-  EXPECT_TRUE(ed().state.newMapFlag);
-  EXPECT_FALSE(ed().state.changedFlag);
-  EXPECT_TRUE(showed(24, "Save Finished. Press any Key to Continue."));
+  EXPECT_TRUE(t.ed.state.newMapFlag);
+  EXPECT_FALSE(t.ed.state.changedFlag);
+  EXPECT_TRUE(t.showed(24, "Save Finished. Press any Key to Continue."));
 }
 
 TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
-  loadTiny();
+  t.loadTiny();
   mkdir("FOLDER.MAP", 0777);
   writeBytes("LOCKED.MAP", "old");
   chmod("LOCKED.MAP", 0444);
@@ -174,10 +176,10 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
       SCOPED_TRACE(c.typed);
       edit();
       EXPECT_FALSE(save(variant, {c.typed, "\r", "x"}));
-      EXPECT_TRUE(showed(23, "Unable to open " + c.target + " for writing. Press any key."));
-      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
-      EXPECT_TRUE(ed().state.changedFlag);
-      EXPECT_FALSE(ed().state.quitFlag);
+      EXPECT_TRUE(t.showed(23, "Unable to open " + c.target + " for writing. Press any key."));
+      EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+      EXPECT_TRUE(t.ed.state.changedFlag);
+      EXPECT_FALSE(t.ed.state.quitFlag);
       EXPECT_EQ(folderNames(),
                 (std::vector<std::string>{"FOLDER.MAP", "LOCKED.MAP", "PLAIN", "TINY.MAP"}));
       EXPECT_EQ(readBytes("LOCKED.MAP"), "old");
@@ -209,10 +211,10 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
       writeBytes("ro/TINY.BAK", "older");
       chmod("ro/TINY.BAK", 0666);
     }
-    ed().state.changedFlag = false;
-    loadMap(ed(), "ro/TINY.MAP", false);
+    t.ed.state.changedFlag = false;
+    loadMap(t.ed, "ro/TINY.MAP", false);
     edit();
-    ed().state.newMapFlag = c.newMap;
+    t.ed.state.newMapFlag = c.newMap;
     chmod("ro", 0555);
     // The superuser may write any folder; the test needs someone who may not.
     // Real and effective ids both, for access() looks at the real one.
@@ -221,28 +223,28 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
       GTEST_SKIP() << "cannot drop privileges";
     }
     bool written = false;
-    run.dev.keys.clear();
-    for (const std::string& k : c.keys) run.dev.keys.push_back(k[0]);
-    run.dev.seen.clear();
+    t.device.keys.clear();
+    for (const std::string& k : c.keys) t.device.keys.push_back(k[0]);
+    t.device.seen.clear();
     bool ended = false;
     try {
-      written = saveMap(ed(), SaveVariant::Save);
+      written = saveMap(t.ed, SaveVariant::Save);
     } catch (const ProgramEnd&) {
       ended = true;
     }
     if (root) {
       ASSERT_EQ(setresuid(0, 0, 0), 0);
     }
-    EXPECT_TRUE(run.dev.keys.empty());
+    EXPECT_TRUE(t.device.keys.empty());
     EXPECT_FALSE(ended);
     EXPECT_EQ(written, c.written);
-    EXPECT_EQ(ed().state.changedFlag, !c.written);
+    EXPECT_EQ(t.ed.state.changedFlag, !c.written);
     if (c.written) {
-      EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(ed()));
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(t.ed));
       EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
       EXPECT_EQ(folderNames("ro"), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
     } else {
-      EXPECT_TRUE(showed(23, "Unable to write ro/TINY.BAK. Press any key."));
+      EXPECT_TRUE(t.showed(23, "Unable to write ro/TINY.BAK. Press any key."));
       EXPECT_EQ(readBytes("ro/TINY.MAP"), TinyMap);
       EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"TINY.MAP"});
     }
@@ -256,16 +258,16 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
   for (int failAt : {4, 5, 6}) {
     for (int number : {61, 57}) {
       SCOPED_TRACE(std::to_string(failAt) + " " + std::to_string(number));
-      loadTiny();
+      t.loadTiny();
       edit();
-      ed().state.newMapFlag = false;
-      ed().failure.faults = {failAt, number};
+      t.ed.state.newMapFlag = false;
+      t.ed.failure.faults = {failAt, number};
       EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
-      EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
+      EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
       EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-      EXPECT_EQ(ed().state.mapName, "TINY.MAP");
-      EXPECT_TRUE(ed().state.changedFlag);
-      EXPECT_EQ(ed().rooms.description[2], "Long hallway");
+      EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+      EXPECT_TRUE(t.ed.state.changedFlag);
+      EXPECT_EQ(t.ed.rooms.description[2], "Long hallway");
       EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
       std::remove("TINY.BAK");
     }
@@ -273,14 +275,14 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
 }
 
 TEST_F(SaveMapTest, AFailedWriteOnQuitDoesNotQuit) {
-  loadTiny();
+  t.loadTiny();
   edit();
-  ed().failure.faults = {5, 61};
-  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "\r", "x"}));
-  EXPECT_TRUE(showed(23, "Unable to write TINY.MAP. Press any key."));
-  EXPECT_FALSE(ed().state.quitFlag);
-  EXPECT_TRUE(ed().state.changedFlag);
-  EXPECT_FALSE(showed(24, "Quit to DOS (Y/n)?"));
+  t.ed.failure.faults = {5, 61};
+  EXPECT_FALSE(t.drive([&] { QuitToDos(t.ed); }, {"y", "\r", "x"}));
+  EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
+  EXPECT_FALSE(t.ed.state.quitFlag);
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_FALSE(t.showed(24, "Quit to DOS (Y/n)?"));
 }
 
 TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
@@ -288,13 +290,13 @@ TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
   writeBytes("real/tiny.map", TinyMap);
   chmod("real/tiny.map", 0640);
   symlink("real/tiny.map", "TINY.MAP");
-  loadMap(ed(), "TINY.MAP", false);
+  loadMap(t.ed, "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   struct stat st;
   ASSERT_EQ(lstat("TINY.MAP", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(readBytes("real/tiny.map"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("real/tiny.map"), mapFileText(t.ed));
   ASSERT_EQ(stat("real/tiny.map", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(folderNames("real"), (std::vector<std::string>{"tiny.map"}));
@@ -302,12 +304,12 @@ TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
 
 // The temporary file beside the target must not need a longer name than the target.
 TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
-  loadTiny();
+  t.loadTiny();
   edit();
   const std::string base(251, 'L');
   EXPECT_TRUE(save(SaveVariant::Save, {std::string(251, 'l'), "\r", "x"}));
-  EXPECT_EQ(ed().state.mapName, base + ".MAP");
-  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(ed()));
+  EXPECT_EQ(t.ed.state.mapName, base + ".MAP");
+  EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(t.ed));
   EXPECT_EQ(readBytes(base + ".BAK"), TinyMap);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
 }
@@ -316,18 +318,18 @@ TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
 // the one replaced.
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
   writeBytes("tiny.map", TinyMap);
-  loadMap(ed(), "TINY.MAP", false);
+  loadMap(t.ed, "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-  EXPECT_EQ(readBytes("tiny.map"), mapFileText(ed()));
+  EXPECT_EQ(readBytes("tiny.map"), mapFileText(t.ed));
   EXPECT_EQ(readBytes("tiny.bak"), TinyMap);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"tiny.bak", "tiny.map"}));
-  EXPECT_EQ(ed().state.mapName, "TINY.MAP");
+  EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
 
   std::rename("tiny.bak", "Tiny.Bak");
   std::string first = readBytes("tiny.map");
   edit();
-  ed().rooms.description[1] = "Lobby";
+  t.ed.rooms.description[1] = "Lobby";
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("Tiny.Bak"), first);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"Tiny.Bak", "tiny.map"}));
@@ -335,7 +337,7 @@ TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
 
 TEST_F(SaveMapTest, ABackupOfTheFileItselfIsNotEmptied) {
   writeBytes("TINY.BAK", TinyMap);
-  loadMap(ed(), "TINY.BAK", false);
+  loadMap(t.ed, "TINY.BAK", false);
   EXPECT_TRUE(save(SaveVariant::Save, {"tiny.map", "\r", "x"}));
   EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
@@ -348,11 +350,11 @@ TEST_F(SaveMapTest, QuitWithoutChanges) {
     bool quits;
   } cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"\r", false}, {"\x1b", false}};
   for (const Case& c : cases) {
-    loadTiny();
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {c.key});
-    EXPECT_EQ(ed().state.quitFlag, c.quits) << c.key;
-    EXPECT_EQ(testing::dialogueRow(ed().console, 23),
+    t.loadTiny();
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {c.key});
+    EXPECT_EQ(t.ed.state.quitFlag, c.quits) << c.key;
+    EXPECT_EQ(testing::dialogueRow(t.ed.console, 23),
               std::string("Are you sure you want to quit (y/N)? ") + (c.quits ? "Y" : "N"));
   }
 }
@@ -363,15 +365,15 @@ TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
     bool quits;
   } cases[] = {{"y", true}, {"\r", true}, {"n", false}};
   for (const Case& c : cases) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {"n", c.key});
-    EXPECT_EQ(ed().state.quitFlag, c.quits);
-    ASSERT_EQ(run.dev.seen.size(), 2u);
-    EXPECT_EQ(run.dev.seen[1].prompt, "Changes have been made. Save changes? (Y/n)? N");
-    EXPECT_EQ(run.dev.seen[1].message, "Quit to DOS (Y/n)?");
-    EXPECT_TRUE(ed().state.changedFlag);
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {"n", c.key});
+    EXPECT_EQ(t.ed.state.quitFlag, c.quits);
+    ASSERT_EQ(t.device.seen.size(), 2u);
+    EXPECT_EQ(t.device.seen[1].prompt, "Changes have been made. Save changes? (Y/n)? N");
+    EXPECT_EQ(t.device.seen[1].message, "Quit to DOS (Y/n)?");
+    EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
   }
 }
@@ -379,33 +381,33 @@ TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
 // A new map saved over a file that is there asks first, and keeps that file as the backup.
 TEST_F(SaveMapTest, QuitWithChangesSaved) {
   for (const std::string key : {"y", "n"}) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    ed().state.newMapFlag = true;
-    ed().state.quitFlag = false;
-    drive([&] { QuitToDos(ed()); }, {"\r", "\r", "y", key});
-    EXPECT_EQ(ed().state.quitFlag, key == "y");
-    ASSERT_EQ(run.dev.seen.size(), 4u);
-    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
-    EXPECT_EQ(run.dev.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
-    EXPECT_EQ(run.dev.seen[2].prompt, "TINY.MAP exists. Overwrite? (y/N)");
-    EXPECT_EQ(run.dev.seen[3].prompt, "Save Finished.");
-    EXPECT_EQ(run.dev.seen[3].message, "Quit to DOS (Y/n)?");
-    EXPECT_FALSE(ed().state.changedFlag);
-    EXPECT_FALSE(ed().state.newMapFlag);
-    EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(ed()));
+    t.ed.state.newMapFlag = true;
+    t.ed.state.quitFlag = false;
+    t.drive([&] { QuitToDos(t.ed); }, {"\r", "\r", "y", key});
+    EXPECT_EQ(t.ed.state.quitFlag, key == "y");
+    ASSERT_EQ(t.device.seen.size(), 4u);
+    EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
+    EXPECT_EQ(t.device.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
+    EXPECT_EQ(t.device.seen[2].prompt, "TINY.MAP exists. Overwrite? (y/N)");
+    EXPECT_EQ(t.device.seen[3].prompt, "Save Finished.");
+    EXPECT_EQ(t.device.seen[3].message, "Quit to DOS (Y/n)?");
+    EXPECT_FALSE(t.ed.state.changedFlag);
+    EXPECT_FALSE(t.ed.state.newMapFlag);
+    EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(t.ed));
     EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
     std::remove("TINY.BAK");
   }
 }
 
 TEST_F(SaveMapTest, QuitWithChangesAndQAtTheNamePromptEndsAtOnce) {
-  loadTiny();
+  t.loadTiny();
   edit();
-  EXPECT_TRUE(drive([&] { QuitToDos(ed()); }, {"y", "q", "\r"}));
+  EXPECT_TRUE(t.drive([&] { QuitToDos(t.ed); }, {"y", "q", "\r"}));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
-  EXPECT_NE(rowText(ed().console, 1).find("Thank you for using Tarvo"), std::string::npos);
+  EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
 }
 
 TEST_F(SaveMapTest, SaveFirstDialog) {
@@ -414,31 +416,31 @@ TEST_F(SaveMapTest, SaveFirstDialog) {
     bool saves;
   } cases[] = {{{'n'}, false}, {{'\r', 'q', '\r'}, false}, {{'y', '\r', 'x'}, true}};
   for (const Case& c : cases) {
-    loadTiny();
+    t.loadTiny();
     edit();
-    run.dev.keys.assign(c.keys.begin(), c.keys.end());
-    run.dev.seen.clear();
-    saveFirstDialog(ed());
-    EXPECT_TRUE(run.dev.keys.empty());
-    EXPECT_EQ(run.dev.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
+    t.device.keys.assign(c.keys.begin(), c.keys.end());
+    t.device.seen.clear();
+    saveFirstDialog(t.ed);
+    EXPECT_TRUE(t.device.keys.empty());
+    EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
     if (c.keys.size() == 1) {
-      EXPECT_EQ(testing::dialogueRow(ed().console, 23),
+      EXPECT_EQ(testing::dialogueRow(t.ed.console, 23),
                 "Changes have been made. Save current map first? (Y/n) N");
     }
-    EXPECT_EQ(ed().state.changedFlag, !c.saves);
+    EXPECT_EQ(t.ed.state.changedFlag, !c.saves);
     EXPECT_EQ(exists("TINY.BAK"), c.saves);
     std::remove("TINY.BAK");
   }
 }
 
 TEST_F(SaveMapTest, LoadingAfterQAtTheSaveFirstPromptKeepsTheChangedFlag) {
-  loadTiny();
+  t.loadTiny();
   writeBytes("OTHER.MAP", "\"Other\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n");
   edit();
-  drive([&] { OpenLoadMap(ed()); }, {"y", "q", "\r", "other", "\r"});
-  EXPECT_EQ(ed().state.mapName, "other.MAP");
-  EXPECT_EQ(ed().rooms.description[1], "Cellar");
-  EXPECT_TRUE(ed().state.changedFlag);
+  t.drive([&] { OpenLoadMap(t.ed); }, {"y", "q", "\r", "other", "\r"});
+  EXPECT_EQ(t.ed.state.mapName, "other.MAP");
+  EXPECT_EQ(t.ed.rooms.description[1], "Cellar");
+  EXPECT_TRUE(t.ed.state.changedFlag);
   EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_FALSE(exists("TINY.BAK"));
 }
@@ -465,9 +467,9 @@ TEST_F(SaveMapTest, AskedBeforeReplacingAFileThatIsNotTheMapsOwn) {
       SCOPED_TRACE(std::string(c.what) + " answered " + answer);
       for (const std::string& name : folderNames()) std::remove(name.c_str());
       writeBytes("OTHER.MAP", other);
-      loadTiny();
+      t.loadTiny();
       edit();
-      ed().state.newMapFlag = c.newMap;
+      t.ed.state.newMapFlag = c.newMap;
       c.meanwhile();
       const std::string target = c.typed == "other" ? "OTHER.MAP" : "TINY.MAP";
       const std::string before = readBytes(target);
@@ -477,24 +479,24 @@ TEST_F(SaveMapTest, AskedBeforeReplacingAFileThatIsNotTheMapsOwn) {
                      : yes  ? save(SaveVariant::Save, {c.typed, "\r", answer, "x"})
                             : save(SaveVariant::Save, {c.typed, "\r", answer});
       if (asked) {
-        EXPECT_TRUE(showed(23, c.question.substr(0, c.question.size() - 1)));
+        EXPECT_TRUE(t.showed(23, c.question.substr(0, c.question.size() - 1)));
       } else {
-        EXPECT_EQ(run.dev.seen.size(), c.typed.size() + 2) << "no question";
+        EXPECT_EQ(t.device.seen.size(), c.typed.size() + 2) << "no question";
       }
-      EXPECT_EQ(showed(24, "Save Finished. Press any Key to Continue."), !asked || yes);
+      EXPECT_EQ(t.showed(24, "Save Finished. Press any Key to Continue."), !asked || yes);
       if (asked && !yes) {
-        EXPECT_EQ(testing::dialogueRow(ed().console, 23), c.question + "N")
+        EXPECT_EQ(testing::dialogueRow(t.ed.console, 23), c.question + "N")
             << "the answer is written after the question";
         EXPECT_FALSE(written);
         EXPECT_EQ(readBytes(target), before);
         EXPECT_EQ(folderNames(), (std::vector<std::string>{"OTHER.MAP", "TINY.MAP"}));
-        EXPECT_TRUE(ed().state.changedFlag);
-        EXPECT_EQ(ed().state.newMapFlag, c.newMap);
+        EXPECT_TRUE(t.ed.state.changedFlag);
+        EXPECT_EQ(t.ed.state.newMapFlag, c.newMap);
         continue;
       }
       EXPECT_TRUE(written);
-      EXPECT_FALSE(ed().state.changedFlag);
-      EXPECT_EQ(readBytes(target), mapFileText(ed()));
+      EXPECT_FALSE(t.ed.state.changedFlag);
+      EXPECT_EQ(readBytes(target), mapFileText(t.ed));
       // The backup keeps the file replaced, or for another map's name the map's old file.
       std::string backup = target == "OTHER.MAP" ? "OTHER.BAK" : "TINY.BAK";
       EXPECT_EQ(readBytes(backup), target == "OTHER.MAP" ? TinyMap : before);
@@ -504,43 +506,43 @@ TEST_F(SaveMapTest, AskedBeforeReplacingAFileThatIsNotTheMapsOwn) {
 }
 
 TEST_F(SaveMapTest, AMapJustSavedIsNotAskedAboutAgain) {
-  loadTiny();
+  t.loadTiny();
   for (int round = 0; round < 2; ++round) {
     edit();
     EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-    EXPECT_EQ(run.dev.seen.size(), 2u);
+    EXPECT_EQ(t.device.seen.size(), 2u);
   }
   // Saved under a new name, that file is the map's own from then on.
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"fresh", "\r", "x"}));
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-  EXPECT_EQ(run.dev.seen.size(), 2u);
-  EXPECT_EQ(ed().state.mapName, "FRESH.MAP");
+  EXPECT_EQ(t.device.seen.size(), 2u);
+  EXPECT_EQ(t.ed.state.mapName, "FRESH.MAP");
 }
 
 TEST_F(SaveMapTest, DecliningToOverwriteOnQuitDoesNotQuit) {
-  loadTiny();
+  t.loadTiny();
   edit();
   writeBytes("OTHER.MAP", "other");
-  EXPECT_FALSE(drive([&] { QuitToDos(ed()); }, {"y", "other", "\r", "n"}));
-  EXPECT_FALSE(ed().state.quitFlag);
-  EXPECT_TRUE(ed().state.changedFlag);
+  EXPECT_FALSE(t.drive([&] { QuitToDos(t.ed); }, {"y", "other", "\r", "n"}));
+  EXPECT_FALSE(t.ed.state.quitFlag);
+  EXPECT_TRUE(t.ed.state.changedFlag);
   EXPECT_EQ(readBytes("OTHER.MAP"), "other");
 }
 
 // Once the map opened from a rescue file is saved, the rescue file goes; not before.
 TEST_F(SaveMapTest, ASavedRescueIsRemoved) {
-  loadTiny();
+  t.loadTiny();
   edit();
   writeBytes("TINY.SAV", TinyMap);
-  ed().rescueFile = "TINY.SAV";
-  ed().failure.faults = {4, 61};
+  t.ed.rescueFile = "TINY.SAV";
+  t.ed.failure.faults = {4, 61};
   EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_TRUE(testing::exists("TINY.SAV"));
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_FALSE(testing::exists("TINY.SAV"));
-  EXPECT_EQ(ed().rescueFile, "");
+  EXPECT_EQ(t.ed.rescueFile, "");
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "model/map_check.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+namespace tarvo {
+namespace {
+
+constexpr const char* DirectionNames[7] = {"", "North", "South", "West", "East", "Up", "Down"};
+
+int lastRoom(const MapModel& map) { return std::clamp<int>(map.state.roomCount, 0, MaxRooms); }
+
+std::string roomText(int room) { return "room " + std::to_string(room); }
+
+// Whether a link names a room that a player could stand in.
+bool leadsToRoomInUse(const MapModel& map, int target) {
+  return target >= 1 && target <= lastRoom(map) && roomInUse(map.rooms, target);
+}
+
+bool isOneWay(const MapModel& map, int room, int direction) {
+  int target = map.rooms.links[room][direction];
+  return leadsToRoomInUse(map, target) && map.rooms.links[target][oppositeIndex(direction)] != room;
+}
+
+Finding linkFinding(int room, Severity severity, FindingKind kind, int direction, int target,
+                    std::string text) {
+  return {room, severity, kind, direction, target, std::move(text)};
+}
+
+void checkLink(const MapModel& map, int room, int d, std::vector<Finding>& out) {
+  const int target = map.rooms.links[room][d];
+  if (target == 0) return;
+  const std::string lead = std::string(DirectionNames[d]) + " leads to " + roomText(target);
+  if (!isRoomNumber(target)) {
+    out.push_back(linkFinding(room, Severity::Error, FindingKind::LinkOutsideTable, d, target,
+                              lead + ", outside 1-300"));
+  } else if (target > lastRoom(map)) {
+    out.push_back(linkFinding(room, Severity::Error, FindingKind::LinkAboveCount, d, target,
+                              lead + ", above the room count " + std::to_string(lastRoom(map))));
+  } else if (!roomInUse(map.rooms, target)) {
+    out.push_back(linkFinding(room, Severity::Error, FindingKind::LinkToFreeRoom, d, target,
+                              lead + ", which is not in use"));
+  } else if (isOneWay(map, room, d)) {
+    const int back = oppositeIndex(d);
+    const int backTarget = map.rooms.links[target][back];
+    std::string why = backTarget == 0
+                          ? roomText(target) + " has no " + DirectionNames[back] + " link"
+                          : std::string(DirectionNames[back]) + " from " + roomText(target) +
+                                " leads to " + roomText(backTarget);
+    out.push_back(linkFinding(
+        room, Severity::Warning, FindingKind::OneWayLink, d, target,
+        std::string(DirectionNames[d]) + " to " + roomText(target) + " is one-way: " + why));
+  }
+}
+
+// "North and East both lead to room 4", "North, East and Up all lead to room 4".
+void checkSameTargets(const MapModel& map, int room, std::vector<Finding>& out) {
+  const auto& links = map.rooms.links[room];
+  for (int d = 1; d <= 6; ++d) {
+    if (links[d] == 0) continue;
+    bool seenBefore = false;
+    for (int e = 1; e < d; ++e) seenBefore = seenBefore || links[e] == links[d];
+    if (seenBefore) continue;
+    std::vector<int> same{d};
+    for (int e = d + 1; e <= 6; ++e) {
+      if (links[e] == links[d]) same.push_back(e);
+    }
+    if (same.size() < 2) continue;
+    std::string names;
+    for (std::size_t i = 0; i < same.size(); ++i) {
+      if (i > 0) names += i + 1 == same.size() ? " and " : ", ";
+      names += DirectionNames[same[i]];
+    }
+    names += same.size() == 2 ? " both" : " all";
+    out.push_back(linkFinding(room, Severity::Warning, FindingKind::SameRoomTwice, same[0],
+                              links[d], names + " lead to " + roomText(links[d])));
+  }
+}
+
+// Steps from room 1 to each room in use, -1 where no path leads.
+std::array<int, MaxRooms + 1> distancesFromRoom1(const MapModel& map) {
+  std::array<int, MaxRooms + 1> distance;
+  distance.fill(-1);
+  if (!leadsToRoomInUse(map, 1)) return distance;
+  std::deque<int> queue{1};
+  distance[1] = 0;
+  while (!queue.empty()) {
+    int room = queue.front();
+    queue.pop_front();
+    for (int d = 1; d <= 6; ++d) {
+      int target = map.rooms.links[room][d];
+      if (leadsToRoomInUse(map, target) && distance[target] < 0) {
+        distance[target] = distance[room] + 1;
+        queue.push_back(target);
+      }
+    }
+  }
+  return distance;
+}
+
+bool hasLinks(const RoomTable& rooms, int room) {
+  for (int d = 1; d <= 6; ++d) {
+    if (rooms.links[room][d] != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Finding> checkMap(const MapModel& map) {
+  std::vector<Finding> findings;
+  const auto distance = distancesFromRoom1(map);
+  for (int room = 1; room <= lastRoom(map); ++room) {
+    for (int d = 1; d <= 6; ++d) checkLink(map, room, d, findings);
+    checkSameTargets(map, room, findings);
+    if (!roomInUse(map.rooms, room)) continue;
+    if (!hasLinks(map.rooms, room)) {
+      findings.push_back(
+          {room, Severity::Warning, FindingKind::NoExits, 0, 0, "has a description but no exits"});
+    }
+    if (distance[room] < 0) {
+      findings.push_back({room, Severity::Warning, FindingKind::Unreached, 0, 0,
+                          "no path from room 1 reaches this room"});
+    }
+  }
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    if (a.room != b.room) return a.room < b.room;
+    return a.severity == Severity::Error && b.severity != Severity::Error;
+  });
+  return findings;
+}
+
+MapStats mapStats(const MapModel& map) {
+  MapStats stats;
+  const auto distance = distancesFromRoom1(map);
+  for (int room = 1; room <= lastRoom(map); ++room) {
+    if (roomInUse(map.rooms, room)) ++stats.roomsInUse;
+    for (int d = 1; d <= 6; ++d) {
+      if (map.rooms.links[room][d] == 0) continue;
+      ++stats.links;
+      if (isOneWay(map, room, d)) ++stats.oneWayLinks;
+    }
+    if (distance[room] < 0) continue;
+    ++stats.roomsReached;
+    if (distance[room] > stats.longestPath || stats.farthestRoom == 0) {
+      stats.longestPath = distance[room];
+      stats.farthestRoom = room;
+    }
+  }
+  return stats;
+}
+
+const char* directionName(int direction) {
+  return direction >= 1 && direction <= 6 ? DirectionNames[direction] : "";
+}
+
+const char* findingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::LinkOutsideTable: return "link-outside-table";
+    case FindingKind::LinkAboveCount: return "link-above-count";
+    case FindingKind::LinkToFreeRoom: return "link-to-free-room";
+    case FindingKind::OneWayLink: return "one-way";
+    case FindingKind::SameRoomTwice: return "same-room-twice";
+    case FindingKind::NoExits: return "no-exits";
+    case FindingKind::Unreached: return "unreached";
+    case FindingKind::HeaderUnread: return "header-unread";
+    case FindingKind::NegativeCount: return "negative-count";
+    case FindingKind::ReadStopped: return "read-stopped";
+  }
+  return "";
+}
+
+const char* severityName(Severity severity) {
+  return severity == Severity::Error ? "error" : "warning";
+}
+
+}  // namespace tarvo

@@ -1,0 +1,210 @@
+// The tarvo-map binary as a user runs it: what it prints, where, and its exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace tarvo::testing {
+namespace {
+
+const std::string Maps = TARVO_TOOL_DATA "/maps";
+const std::string Golden = TARVO_TOOL_DATA "/golden";
+const std::string Fixtures = TARVO_FIXTURES;
+const std::string Examples = TARVO_EXAMPLES;
+
+const std::string TryHelp = "Try 'tarvo-map --help' for more information.\n";
+
+// Long outputs are kept in tests/tool/golden as NAME.out and NAME.err (no .err: nothing on
+// standard error). TARVO_UPDATE_GOLDEN=1 writes them anew from what the program prints.
+struct GoldenCase {
+  const char* name;
+  std::string folder;
+  std::vector<std::string> args;
+  int status;
+};
+
+const GoldenCase GoldenCases[] = {
+    {"help", Maps, {"--help"}, 0},
+    {"check_every_finding", Maps, {"check", "every_finding.map"}, 2},
+    {"check_every_finding_json", Maps, {"check", "--json", "every_finding.map"}, 2},
+    {"check_fixtures",
+     Fixtures,
+     {"check", "TINY.MAP", "MY MOTEL.MAP", "bad_links.map", "nosuch.map", "short.map", "empty.map",
+      "count_minus1.map", "ctrl_z.map"},
+     2},
+    {"check_fixtures_json", Fixtures, {"check", "bad_links.map", "short.map", "--json"}, 2},
+    {"stats_castle", Examples, {"stats", "CASTLE.MAP"}, 0},
+    {"stats_every_finding_json", Maps, {"stats", "--json", "every_finding.map"}, 0},
+    {"dot_castle", Examples, {"dot", "CASTLE.MAP"}, 0},
+    {"dot_every_finding", Maps, {"dot", "every_finding.map"}, 0},
+    {"dot_escapes", Maps, {"dot", "escapes.map"}, 0},
+    {"dot_quoted", Maps, {"dot", "quoted.map"}, 0},
+    {"json_castle", Examples, {"json", "CASTLE.MAP"}, 0},
+    {"json_escapes", Maps, {"json", "escapes.map"}, 0},
+    {"json_every_finding", Maps, {"json", "every_finding.map"}, 0},
+};
+
+TEST(ToolGolden, OutputsMatchTheGoldenFiles) {
+  const bool update = std::getenv("TARVO_UPDATE_GOLDEN") != nullptr;
+  for (const GoldenCase& c : GoldenCases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = runTool({c.args, c.folder});
+    const std::string out = Golden + "/" + c.name + ".out";
+    const std::string err = Golden + "/" + c.name + ".err";
+    if (update) {
+      writeBytes(out, run.out);
+      if (!run.err.empty()) writeBytes(err, run.err);
+    }
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, readBytes(out));
+    EXPECT_EQ(run.err, exists(err) ? readBytes(err) : "");
+  }
+}
+
+struct ShortCase {
+  ShortCase(std::string folder, std::vector<std::string> args, int status, std::string out,
+            std::string err, std::string input = "")
+      : folder(std::move(folder)),
+        args(std::move(args)),
+        status(status),
+        out(std::move(out)),
+        err(std::move(err)),
+        input(std::move(input)) {}
+  std::string folder;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+  std::string input;  // a file for standard input
+};
+
+void expectRuns(const std::vector<ShortCase>& cases) {
+  for (const ShortCase& c : cases) {
+    std::string call;
+    for (const std::string& a : c.args) call += " " + a;
+    SCOPED_TRACE("tarvo-map" + call);
+    ToolRun run = runTool({c.args, c.folder, c.input});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ToolCheck, StatusTellsTheWorstFinding) {
+  expectRuns({
+      {Fixtures, {"check", "TINY.MAP"}, 0, "", ""},
+      {Fixtures, {"check", "extra_lines.map", "lf_only.map"}, 0, "", ""},
+      {Fixtures,
+       {"check", "MY MOTEL.MAP"},
+       1,
+       "MY MOTEL.MAP:1: warning: has a description but no exits\n",
+       ""},
+      {Fixtures, {"check", "TINY.MAP", "MY MOTEL.MAP", "-q"}, 1, "", ""},
+      {Maps, {"check", "-q", "every_finding.map"}, 2, "", ""},
+      {Maps, {"check", "--quiet", "--json", "every_finding.map"}, 2, "", ""},
+      {Fixtures, {"check", "--json", "TINY.MAP"}, 0, "[]\n", ""},
+      // A file that is not there is trouble even among clean ones, and -q keeps it on stderr.
+      {Fixtures,
+       {"check", "-q", "TINY.MAP", "nosuch.map"},
+       2,
+       "",
+       "tarvo-map: nosuch.map: No such file or directory\n"},
+      {Fixtures, {"check", "."}, 2, "", "tarvo-map: .: Is a directory\n"},
+  });
+}
+
+TEST(ToolCheck, StandardInputIsDash) {
+  expectRuns({
+      {Fixtures,
+       {"check", "-"},
+       2,
+       "<stdin>:3: warning: has a description but no exits\n"
+       "<stdin>:3: warning: no path from room 1 reaches this room\n"
+       "<stdin>:4: error: Error reading Line 4 from data file. Setting Maximum # of Rooms to 3 "
+       "from 5.\n",
+       "",
+       Fixtures + "/short.map"},
+      {Fixtures,
+       {"stats", "-"},
+       0,
+       "title: Tiny Inn\nroom count: 2\nrooms in use: 2\nlinks: 2\none-way links: 0\n"
+       "rooms reached from room 1: 2\nlongest path from room 1: 1 (to room 2)\n",
+       "",
+       Fixtures + "/TINY.MAP"},
+      {Fixtures, {"check", "--", "-"}, 0, "", "", Fixtures + "/TINY.MAP"},
+  });
+}
+
+TEST(ToolCommands, MapsThatDoNotReadCompletelyAreRefused) {
+  const std::string shortStop =
+      ":4: Error reading Line 4 from data file. Setting Maximum # of Rooms to 3 from 5.\n";
+  expectRuns({
+      {Fixtures, {"json", "short.map"}, 2, "", "tarvo-map: short.map" + shortStop},
+      {Fixtures, {"dot", "short.map"}, 2, "", "tarvo-map: short.map" + shortStop},
+      {Fixtures, {"stats", "short.map"}, 2, "", "tarvo-map: short.map" + shortStop},
+      {Fixtures,
+       {"json", "empty.map"},
+       2,
+       "",
+       "tarvo-map: empty.map:0: the header line does not read: Tarvo opens the file as a map of "
+       "no rooms\n"},
+      {Fixtures,
+       {"stats", "count_minus1.map"},
+       2,
+       "",
+       "tarvo-map: count_minus1.map:0: the room count -1 is below 0: Tarvo reads no rooms\n"},
+      {Fixtures,
+       {"dot", "nosuch.map"},
+       2,
+       "",
+       "tarvo-map: nosuch.map: No such file or directory\n"},
+  });
+}
+
+TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
+  expectRuns({
+      {Maps, {}, 2, "", "tarvo-map: no command given\n" + TryHelp},
+      {Maps, {"frobnicate", "x.map"}, 2, "", "tarvo-map: unknown command frobnicate\n" + TryHelp},
+      {Maps, {"-q", "check"}, 2, "", "tarvo-map: no command given before -q\n" + TryHelp},
+      {Maps, {"check"}, 2, "", "tarvo-map: check: no map given\n" + TryHelp},
+      {Maps, {"from-json"}, 2, "", "tarvo-map: from-json: no JSON file given\n" + TryHelp},
+      {Maps,
+       {"check", "--bogus", "x.map"},
+       2,
+       "",
+       "tarvo-map: check: unknown option --bogus\n" + TryHelp},
+      {Maps, {"dot", "--json", "x.map"}, 2, "", "tarvo-map: dot: no option --json\n" + TryHelp},
+      {Maps, {"check", "-o", "y", "x.map"}, 2, "", "tarvo-map: check: no option -o\n" + TryHelp},
+      {Maps, {"dot", "a.map", "b.map"}, 2, "", "tarvo-map: dot: one file only, not 2\n" + TryHelp},
+      {Maps, {"json", "x.map", "-o"}, 2, "", "tarvo-map: -o needs a file name\n" + TryHelp},
+      {Maps, {"--version"}, 0, "tarvo-map (Tarvo) 1.10\n", ""},
+  });
+}
+
+TEST(ToolCommands, OutputGoesToTheFileGiven) {
+  ScratchFolder dir;
+  const std::string expected = readBytes(Golden + "/json_castle.out");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"json", "-o", dir / "a.json", "CASTLE.MAP"},
+        {"json", "--output=" + dir / "a.json", "CASTLE.MAP"},
+        {"json", "CASTLE.MAP", "-o" + dir / "a.json"},
+        {"json", "CASTLE.MAP", "--output", dir / "a.json"}}) {
+    writeBytes(dir / "a.json", "old");
+    ToolRun run = runTool({args, Examples});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readBytes(dir / "a.json"), expected);
+  }
+  ToolRun failed = runTool({{"dot", "CASTLE.MAP", "-o", dir / "no/such/folder.dot"}, Examples});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.err,
+            "tarvo-map: " + dir / "no/such/folder.dot" + ": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace tarvo::testing

@@ -1,0 +1,93 @@
+#include "tools/map_source.h"
+
+#include <unistd.h>
+
+#include "storage/file_layer.h"
+
+namespace tarvo::tool {
+namespace {
+
+// A room count below 0 reads as no rooms at all.
+Finding negativeCount(int count) {
+  return {0,
+          Severity::Error,
+          FindingKind::NegativeCount,
+          0,
+          0,
+          "the room count " + std::to_string(count) + " is below 0: Tarvo reads no rooms"};
+}
+
+Finding headerUnread() {
+  return {0,
+          Severity::Error,
+          FindingKind::HeaderUnread,
+          0,
+          0,
+          "the header line does not read: Tarvo opens the file as a map of no rooms"};
+}
+
+// Worded as the editor reports it when it opens the map.
+Finding readStopped(int room, int headerCount) {
+  return {room,
+          Severity::Error,
+          FindingKind::ReadStopped,
+          0,
+          0,
+          "Error reading Line " + std::to_string(room) +
+              " from data file. Setting Maximum # of Rooms to " + std::to_string(room - 1) +
+              " from " + std::to_string(headerCount) + "."};
+}
+
+}  // namespace
+
+std::string failureText(int errorNumber) {
+  switch (errorNumber) {
+    case 52: return "Bad file descriptor";
+    case 53: return "No such file or directory";
+    case 57: return "Input/output error";
+    case 58: return "File exists";
+    case 61: return "No space left on device";
+    case 62: return "Unexpected end of file";
+    case 64: return "File name too long";
+    case 67: return "Too many open files";
+    case 68: return "Device or resource busy";
+    case 70: return "Permission denied";
+    case 75: return "Is a directory";
+    case 76: return "Not a directory";
+  }
+  return "error " + std::to_string(errorNumber);
+}
+
+bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
+  loaded.name = name;
+  MapModel& map = *loaded.map;
+  map.failure = FailureState{};
+  TextFile file;
+  if (name == "-") {
+    file.fd = FileDescriptor(::dup(STDIN_FILENO));
+    if (!file.fd) {
+      error = "cannot read standard input";
+      return false;
+    }
+  } else if (!openFile(map.failure, file, name, OpenMode::Read)) {
+    error = failureText(map.failure.errorNumber);
+    return false;
+  }
+  loaded.read = readMapFile(map, file, name);
+  // What the reader left of a room it stopped in is not part of the map.
+  clearRooms(map.rooms, map.state.roomCount + 1, MaxRooms);
+  loaded.readFindings.clear();
+  if (loaded.read.failedRoom != 0) {
+    loaded.readFindings.push_back(readStopped(loaded.read.failedRoom, loaded.read.headerCount));
+  } else if (map.failure.errorFlag && map.failure.errorNumber == 62) {
+    loaded.readFindings.push_back(headerUnread());
+  } else if (map.failure.errorFlag) {
+    error = failureText(map.failure.errorNumber);
+    return false;
+  } else if (loaded.read.headerCount < 0) {
+    loaded.readFindings.push_back(negativeCount(loaded.read.headerCount));
+  }
+  return true;
+}
+
+}  // namespace tarvo::tool

@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/editor_state.h"
+#include "model/map_check.h"
+#include "storage/map_file.h"
+
+namespace tarvo::tool {
+
+// A map file read as the editor reads it, with what went wrong on the way.
+struct LoadedMap {
+  std::string name;  // as given: "-" for standard input
+  std::unique_ptr<MapModel> map = std::make_unique<MapModel>();
+  MapReadResult read;
+  // The header, the room count and the room the reader stopped at, as findings.
+  std::vector<Finding> readFindings;
+
+  bool complete() const { return readFindings.empty(); }
+};
+
+// Reads the map named name ("-": standard input). False with the reason in error when the
+// file cannot be opened; a damaged file is read as far as it goes and returns true.
+bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error);
+
+// The words for a number the file layer puts in the trap.
+std::string failureText(int errorNumber);
+
+}  // namespace tarvo::tool

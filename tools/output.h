@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace tarvo::tool {
+
+// All of bytes to standard output; false with the reason when a write fails.
+bool writeStandardOutput(const std::string& bytes, std::string& error);
+
+// bytes to the file name, or to standard output for "-". A file is replaced the way the
+// editor saves a map: it is at every moment either the old file or the complete new one.
+bool writeOutput(const std::string& name, const std::string& bytes, std::string& error);
+
+// All of the file name ("-": standard input), at most maxBytes of it; false with the
+// reason (without the name) when it cannot be read.
+bool readWholeFile(const std::string& name, std::size_t maxBytes, std::string& bytes,
+                   std::string& error);
+
+}  // namespace tarvo::tool
