@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "commands/command_dialogue.h"
 #include "commands/open_map.h"
 #include "core/main_loop.h"
 #include "editor/exit_screen.h"
@@ -44,9 +45,7 @@ bool offerRescue(Editor& ed, const std::string& mapName) {
   showPrompt(con, "Rescue file " + rescue->path + " of " + when.date + " " + when.time +
                       " is newer than " + mapName + ".");
   showMessage(con, "Open it instead? (y/N) ");
-  ed.state.answer = getAnswer(con, "NY");
-  writeText(con, ed.state.answer);
-  return ed.state.answer == "Y" && loadRescue(ed, rescue->path, mapName);
+  return askAndEcho(ed, "NY") == "Y" && loadRescue(ed, rescue->path, mapName);
 }
 
 }  // namespace

@@ -50,19 +50,12 @@ int createAndWrite(const std::string& path, const std::string& bytes) {
 // cannot do that, so that the names are tried one by one instead.
 int writeUnnamed(const std::string& folder, const RescueNames& names, const std::string& bytes,
                  std::string& written) {
-  FileDescriptor fd = openRetrying(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (!fd)
-    return errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR ||
-                   errno == EROFS || errno == ENOSPC || errno == EDQUOT
-               ? errno
-               : -1;
-  std::string source = "/proc/self/fd/" + std::to_string(fd.get());
-  struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return -1;
+  FileDescriptor fd = openUnnamed(folder, 0600);
+  if (!fd) return errno == EOPNOTSUPP ? -1 : errno;
   if (!writeAndSync(fd.get(), bytes)) return errno == 0 ? EIO : errno;
   for (int attempt = 0; attempt < MaxRescueAttempts; ++attempt) {
     std::string name = names(attempt);
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (linkUnnamed(fd.get(), name)) {
       written = name;
       return 0;
     }

@@ -64,24 +64,17 @@ struct Temporary {
   bool named = false;
 };
 
-std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // 0, or the errno of the failure.
 int openTemporary(const FileFaults& faults, const std::string& folder, const std::string& leaf,
                   Temporary& temp) {
   if (!faults.noUnnamedFiles) {
-    FileDescriptor fd = openRetrying(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    struct stat st;
-    // It can only be given a name later through /proc.
-    if (fd && ::lstat(procPath(fd.get()).c_str(), &st) == 0) {
-      temp.file.fd = std::move(fd);
+    temp.file.fd = openUnnamed(folder, 0600);
+    if (temp.file.fd) {
       temp.file.path = folder;
       return 0;
     }
     // A folder that takes no file at all takes no named one either.
-    if (!fd && (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR)) {
-      return errno;
-    }
+    if (errno != EOPNOTSUPP) return errno;
   }
   temp.file.path = temporaryPath(folder, leaf, "XXXXXX");
   temp.file.fd = FileDescriptor(::mkostemp(temp.file.path.data(), O_CLOEXEC));
@@ -95,10 +88,9 @@ bool nameTemporary(FailureState& trap, Temporary& temp, const std::string& folde
                    const std::string& leaf) {
   if (temp.named) return true;
   if (injectedFault(trap, FileStep::Link)) return false;
-  std::string source = procPath(temp.file.fd.get());
   for (int tries = 0; tries < MaxNameTries; ++tries) {
     std::string name = temporaryPath(folder, leaf, randomTail());
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (linkUnnamed(temp.file.fd.get(), name)) {
       temp.file.path = name;
       temp.named = true;
       return true;
