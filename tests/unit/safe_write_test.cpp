@@ -46,6 +46,13 @@ std::string bigMapText(int version, int rooms = MaxRooms) {
   return mapFileText(*ed);
 }
 
+// Writes a file until the 64 KiB file system it is on is full.
+void fillUp(const std::string& path) {
+  std::string block(4096, 'f');
+  std::ofstream filler(path, std::ios::binary);
+  for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
+}
+
 class SafeWriteTest : public testing::TempFolder {
  protected:
   testing::TestEditor t;
@@ -78,11 +85,7 @@ TEST_F(SafeWriteTest, AFullDiskLeavesTheOldFileWhole) {
   fillBigMap(t.ed, 1);
   t.ed.state.changedFlag = true;
   // Fill the disk, then give back room for the backup but not for the map.
-  std::string block(4096, 'f');
-  {
-    std::ofstream filler("fs/filler", std::ios::binary);
-    for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
-  }
+  fillUp("fs/filler");
   struct stat st;
   ASSERT_EQ(stat("fs/filler", &st), 0);
   ASSERT_EQ(truncate("fs/filler", st.st_size - 8192), 0);
@@ -248,8 +251,7 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledSave, ::testing::Values(0, 1, 2));
 
-// A real, small file system, filled up: the backup that does not fit refuses the save, and
-// many saves as the free room shrinks and grows each finish or change nothing.
+// A real, small file system, filled up: the backup that does not fit refuses the save.
 TEST_F(SafeWriteTest, AFullDiskDuringTheBackupRefusesTheSave) {
   mkdir("fs", 0777);
   if (!mountOrSkip("tmpfs", "fs", "tmpfs", 0, "size=64k")) GTEST_SKIP() << "cannot mount";
@@ -257,11 +259,7 @@ TEST_F(SafeWriteTest, AFullDiskDuringTheBackupRefusesTheSave) {
   loadMap(t.ed, "fs/TINY.MAP", false);
   fillBigMap(t.ed, 2);
   t.ed.state.changedFlag = true;
-  std::string block(4096, 'f');
-  {
-    std::ofstream filler("fs/filler", std::ios::binary);
-    for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
-  }
+  fillUp("fs/filler");
   EXPECT_FALSE(save({"\r", "x"}));
   EXPECT_TRUE(t.showed(23, "Unable to write fs/TINY.BAK. Press any key."));
   EXPECT_EQ(readBytes("fs/TINY.MAP"), bigMapText(1));
@@ -272,6 +270,7 @@ TEST_F(SafeWriteTest, AFullDiskDuringTheBackupRefusesTheSave) {
   EXPECT_EQ(t.ed.state.mapName, "fs/TINY.MAP");
 }
 
+// Many saves as the free room shrinks and grows: each finishes or changes nothing.
 TEST_F(SafeWriteTest, ManySavesOnANearlyFullDisk) {
   mkdir("fs", 0777);
   if (!mountOrSkip("tmpfs", "fs", "tmpfs", 0, "size=256k")) GTEST_SKIP() << "cannot mount";
