@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "commands/fatal_report.h"
 #include "core/startup.h"
 #include "editor/editor.h"
 #include "editor/exit_screen.h"
 #include "screen/terminal_device.h"
-#include "storage/rescue_file.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
 
   auto ed = std::make_unique<tarvo::Editor>();
   tarvo::TerminalDevice term;
-  // Unsaved edits survive a closed terminal window or a kill.
-  term.onHangup = [&ed] { tarvo::writeRescueOnHangup(*ed); };
+  // Unsaved edits survive a closed terminal window or a kill; the line saying where they
+  // went stays on the terminal.
+  term.onHangup = [&ed] { return tarvo::rescueUnsavedMap(*ed); };
   term.unsavedChanges = [&ed] { return ed->state.changedFlag; };
   try {
     term.start();
@@ -66,8 +67,10 @@ int main(int argc, char** argv) {
     term.restore();
     return end.status;
   } catch (const std::exception& e) {
+    std::string note = tarvo::rescueUnsavedMap(*ed);
     term.restore();
     std::fprintf(stderr, "tarvo: %s\n", e.what());
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     return 1;
   }
   return 0;

@@ -62,6 +62,8 @@ void MakeNewMap(Editor& ed) {
   }
 
   ed.state.newMapFlag = true;
+  // A rescue file opened at start-up stays: what a save writes now is no longer what it holds.
+  ed.rescueFile.clear();
   clearRooms(ed.rooms, 1, ed.state.roomCount);
   clearPromptRows(con);
   ed.state.roomCount = static_cast<std::int16_t>(askRoomCount(con));

@@ -49,13 +49,14 @@ void fatalError(Editor& ed, const std::string& message) {
 void reportErrorNumber(Editor& ed, int number) { fatalError(ed, errorNumberMessage(number)); }
 
 void reportRescue(Editor& ed) {
-  if (!ed.state.changedFlag) return;
-  std::optional<std::string> name = writeRescueFile(ed);
-  if (name) {
-    writeLine(ed.console, "Unsaved map written to " + *name + ".");
-  } else {
-    writeLine(ed.console, "Unsaved map could not be written.");
-  }
+  std::string note = rescueUnsavedMap(ed);
+  if (!note.empty()) writeLine(ed.console, note);
+}
+
+std::string rescueUnsavedMap(const MapModel& map) {
+  if (!map.state.changedFlag) return "";
+  std::optional<std::string> name = writeRescueFile(map);
+  return name ? "Unsaved map written to " + *name + "." : "Unsaved map could not be written.";
 }
 
 }  // namespace tarvo

@@ -20,4 +20,8 @@ TextFile openForWriting(Editor& ed, const std::string& name);
 // file and adds a line naming it (or saying it failed) to the report on the screen.
 void reportRescue(Editor& ed);
 
+// On any other unplanned way out (a signal, a lost terminal): when there are unsaved
+// changes, writes the rescue file; the line that says where, or "" when nothing was unsaved.
+std::string rescueUnsavedMap(const MapModel& map);
+
 }  // namespace tarvo

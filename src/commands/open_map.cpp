@@ -112,6 +112,23 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
   finishLoad(ed);
 }
 
+bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName) {
+  TextFile file;
+  ed.failure.errorFlag = false;
+  if (!openFile(ed.failure, file, ResolvedName{path, path}, OpenMode::Read)) return false;
+  setColour(ed.console, PromptColour);
+  readMapShowingProgress(ed, file, path);
+  ed.state.mapName = mapName;
+  ed.state.changedFlag = true;
+  // A save compares the map's own file with how it stood when the rescue was opened.
+  ed.diskStamp = stampOfFile(resolvePath(mapName));
+  ed.state.newMapFlag = !ed.diskStamp.known;
+  ed.rescueFile = path;
+  ed.failure.errorFlag = false;
+  finishLoad(ed);
+  return true;
+}
+
 void OpenLoadMap(Editor& ed) {
   loadMap(ed, "", false);
   showRoomView(ed, ed.state.currentRoom);

@@ -11,6 +11,11 @@ void loadMap(Editor& ed, const std::string& name, bool atStartup);
 // The [O] command: loadMap with an empty name, then the room view and title bar redrawn.
 void OpenLoadMap(Editor& ed);
 
+// Opens the rescue file at path in place of the map named mapName, which it stands for: the
+// map keeps that name for saving and counts as changed, and once it is saved the rescue file
+// is removed. False, with nothing changed, when the rescue file cannot be opened.
+bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName);
+
 // The steps of loadMap that others reuse (the fuzzer, tests).
 // Asks for a new motel under name; ends the program when the user declines or aborts.
 void createNewMap(Editor& ed, const std::string& name);

@@ -1,17 +1,17 @@
 #include "commands/save_map.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
-#include "commands/fatal_report.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/map_names.h"
 #include "screen/prompt_rows.h"
 #include "storage/backup_copy.h"
+#include "storage/error_log.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/posix_file.h"
+#include "storage/rescue_file.h"
 #include "storage/safe_write.h"
 #include "text/text.h"
 
@@ -40,12 +40,15 @@ std::string askTargetName(Editor& ed, SaveVariant variant) {
   return answer.empty() ? ed.state.mapName : answer;
 }
 
-void showFinished(Editor& ed, SaveVariant variant) {
+// The finish message of the variant. A warning says that the file is in place but the disk
+// has not confirmed it: the save has happened all the same.
+void showFinished(Editor& ed, SaveVariant variant, const std::string& warning) {
   Console& con = ed.console;
   clearPromptRows(con);
   if (variant == SaveVariant::SaveOnQuit) {
-    showPrompt(con, "Save Finished.");
+    showPrompt(con, warning.empty() ? "Save Finished." : "Save Finished, but " + warning);
   } else {
+    if (!warning.empty()) showPrompt(con, "Saved, but " + warning);
     showMessage(con, "Save Finished. Press any Key to Continue.");
     getAnswer(con, "");
   }
@@ -66,30 +69,80 @@ std::string askAndEcho(Editor& ed, const std::string& question, const std::strin
   return ed.state.answer;
 }
 
+// A (y/N) question about a file: a name too long for the row loses its start, so that the
+// question and the answer stay in sight.
+bool confirmAbout(Editor& ed, const std::string& name, const std::string& question) {
+  constexpr std::size_t Room = 76;
+  std::string shown = name;
+  if (shown.size() + question.size() > Room) {
+    std::size_t keep = Room > question.size() + 3 ? Room - question.size() - 3 : 0;
+    shown = "..." + shown.substr(shown.size() - std::min(keep, shown.size()));
+  }
+  clearPromptRows(ed.console);
+  return askAndEcho(ed, shown + question, "NY") == "Y";
+}
+
 // The files a save touches, each looked up on disk once: what is checked before anything
 // is written must be what is then written.
 struct SaveTarget {
-  std::string name;  // what the map is called once saved
-  WriteTarget file;  // the file the map replaces
-  // The old map's file and its backup; none for a new map, which has no old file yet.
-  std::optional<ResolvedName> previous, backup;
+  std::string name;    // what the map is called once saved
+  ResolvedName found;  // that name as it is on disk
+  WriteTarget file;    // the file the map replaces
+  FileStamp onDisk;    // that file as it is now; unknown when there is none
+  // It is the file the map was read from or last saved to, not someone else's map.
+  bool ownFile = false;
 };
 
 SaveTarget findSaveTarget(const Editor& ed, const std::string& name) {
-  SaveTarget target{name, findWriteTarget(name), std::nullopt, std::nullopt};
-  if (!ed.state.newMapFlag) {
-    target.previous = resolveName(ed.state.mapName);
-    target.backup = resolveName(backupName(name));
+  SaveTarget target{name, resolveName(name), {}, {}, false};
+  target.file = findWriteTarget(target.found);
+  target.onDisk = stampOfFile(target.file.path);
+  if (!ed.state.newMapFlag && target.onDisk.known) {
+    FileStamp previous = stampOfFile(findWriteTarget(ed.state.mapName).path);
+    target.ownFile =
+        name == ed.state.mapName || (previous.known && previous.device == target.onDisk.device &&
+                                     previous.inode == target.onDisk.inode);
   }
   return target;
 }
 
-// A backup that is not there yet is a new file in its folder: a folder that takes no new
-// file is the user's to fix, like a target there. One that exists is Copyfile's to replace.
-bool canMakeBackup(Editor& ed, const ResolvedName& backup) {
-  struct stat st;
-  return ::stat(backup.path.c_str(), &st) == 0 ||
-         canWriteTarget(ed.failure, findWriteTarget(backup));
+// Another file under the target's name is only replaced when the user says so; so is the
+// map's own file when someone has written it since it was read.
+bool mayReplace(Editor& ed, const SaveTarget& target) {
+  if (!target.onDisk.known) return true;
+  if (!target.ownFile) return confirmAbout(ed, target.name, " exists. Overwrite? (y/N) ");
+  if (ed.diskStamp.known && target.onDisk != ed.diskStamp) {
+    return confirmAbout(ed, target.name, " changed on disk since it was read. Overwrite? (y/N) ");
+  }
+  return true;
+}
+
+// The file whose contents the save keeps as the backup: the map's previous file or, for a
+// new map, the file it replaces (the user has agreed to that).
+std::optional<ResolvedName> backupSource(const Editor& ed, const SaveTarget& target) {
+  if (!ed.state.newMapFlag) return resolveName(ed.state.mapName);
+  if (target.onDisk.known) return target.found;
+  return std::nullopt;
+}
+
+// Keeps source as the backup. When that cannot be done the save is refused: the failure
+// goes to the error log, the user is told which file could not be written, and nothing on
+// disk has changed. A source that is gone leaves nothing to keep.
+bool keepBackup(Editor& ed, const ResolvedName& source, const ResolvedName& backup) {
+  TextFile in;
+  std::string failure;
+  ed.failure.errorFlag = false;
+  if (!openFile(ed.failure, in, source, OpenMode::Read)) {
+    if (ed.failure.errorNumber == errors::FileNotFound) return true;
+    failure = openFailureMessage(source.name, OpenMode::Read, ed.failure.errorNumber);
+  } else {
+    failure = Copyfile(ed.failure, in, source.name, backup);
+  }
+  if (failure.empty()) return true;
+  FailureState logging;
+  appendToErrorLog(logging, ed.errorLogName, currentDateTime(), failure);
+  refuse(ed, "Unable to write " + backup.name + ". Press any key.");
+  return false;
 }
 
 }  // namespace
@@ -105,28 +158,36 @@ bool saveMap(Editor& ed, SaveVariant variant) {
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   ed.failure.errorFlag = false;
-  if (!canWriteTarget(ed.failure, target.file) ||
-      (target.backup && !canMakeBackup(ed, *target.backup))) {
+  if (!canWriteTarget(ed.failure, target.file)) {
     refuse(ed, "Unable to open " + target.name + " for writing. Press any key.");
     return false;
   }
-  if (target.backup) {
-    std::string failure = Copyfile(ed.failure, *target.previous, *target.backup);
-    if (!failure.empty()) fatalError(ed, failure);
+  if (!mayReplace(ed, target)) return false;
+  if (std::optional<ResolvedName> source = backupSource(ed, target)) {
+    if (!keepBackup(ed, *source, resolveName(backupName(target.found.path)))) return false;
   }
 
   ed.failure.errorFlag = false;
-  if (!writeFileSafely(ed.failure, target.file,
-                       [&](TextFile& file) { return writeMapFile(ed, file); })) {
+  FileStamp written;
+  if (!writeFileSafely(
+          ed.failure, target.file, [&](TextFile& file) { return writeMapFile(ed, file); },
+          &written)) {
     refuse(ed, "Unable to write " + target.name + ". Press any key.");
     return false;
   }
-
+  // The new file is in place: from here on this is a finished save, whatever the disk says.
+  std::string warning;
+  if (ed.failure.errorFlag) {
+    warning = "the disk has not confirmed it (" + errorNumberMessage(ed.failure.errorNumber) + ").";
+    ed.failure.errorFlag = false;
+  }
+  ed.diskStamp = written;
   ed.state.changedFlag = false;
   if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
   ed.state.mapName = target.name;
   markSaved(ed.history, ed);
-  showFinished(ed, variant);
+  removeRescueFile(ed);
+  showFinished(ed, variant, warning);
   drawTitleBar(ed);
   return true;
 }

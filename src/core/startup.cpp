@@ -1,11 +1,16 @@
 #include "core/startup.h"
 
+#include <optional>
+
+#include "commands/command_dialogue.h"
 #include "commands/open_map.h"
 #include "core/main_loop.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/map_names.h"
 #include "screen/prompt_rows.h"
+#include "storage/error_log.h"
+#include "storage/rescue_file.h"
 #include "text/text.h"
 
 namespace tarvo {
@@ -27,6 +32,20 @@ bool asksForHelp(const std::string& mapName) {
   showMessage(con, " Tarvo BigMap -- Loads BigMap.MAP (.MAP automatically added)  Press any key.");
   getAnswer(con, "");
   showExitScreen(ed);
+}
+
+// A rescue file newer than the map holds edits that the map lacks: offered before the map
+// is read. True when the rescued map was opened.
+bool offerRescue(Editor& ed, const std::string& mapName) {
+  std::optional<RescueFile> rescue = findNewerRescue(mapName);
+  if (!rescue) return false;
+  Console& con = ed.console;
+  DateTime when = dateTimeOf(rescue->modified);
+  clearPromptRows(con);
+  showPrompt(con, "Rescue file " + rescue->path + " of " + when.date + " " + when.time +
+                      " is newer than " + mapName + ".");
+  showMessage(con, "Open it instead? (y/N) ");
+  return askAndEcho(ed, "NY") == "Y" && loadRescue(ed, rescue->path, mapName);
 }
 
 }  // namespace
@@ -56,7 +75,7 @@ void runTarvo(Editor& ed, const std::string& commandTail) {
   ed.state.newMapFlag = false;
   ed.state.quitFlag = false;
   ed.state.mapTitle.clear();
-  loadMap(ed, mapName, true);
+  if (!offerRescue(ed, mapName)) loadMap(ed, mapName, true);
   drawTitleBar(ed);
   drawDirectionLetters(ed);
   showRoomView(ed, ed.state.currentRoom);

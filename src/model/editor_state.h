@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/room_table.h"
 
@@ -19,11 +20,17 @@ struct EditorState {
   std::string answer;
 };
 
-// Test seam for the file layer: when above 0, the n-th write from now fails with
-// errorNumber. Never set by the program itself.
+// The steps of writing a file that the test seam below can make fail.
+enum class FileStep { Write, Sync, Close, Create, Link, Rename, SyncFolder };
+
+// Test seam for the file layer: when above 0, the failAt-th step of this kind from now
+// fails with errorNumber. Never set by the program itself.
 struct FileFaults {
-  int failWriteAt = 0;
+  int failAt = 0;
   int errorNumber = 61;
+  FileStep step = FileStep::Write;
+  // As on a file system that cannot make a file without a name.
+  bool noUnnamedFiles = false;
 };
 
 // The error trap: set by a failing file operation, tested by its caller.
@@ -31,6 +38,18 @@ struct FailureState {
   bool errorFlag = false;
   std::int16_t errorNumber = 0;
   FileFaults faults;
+};
+
+// A file as it stood on disk when the map was read from it or written to it: if any of this
+// differs later, someone else has written the file since.
+struct FileStamp {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 // The map in memory with the state that goes with it: everything the storage layer reads
@@ -41,6 +60,14 @@ struct MapModel {
   FailureState failure;
   // The error log sits in the working folder, beside the maps.
   std::string errorLogName = "TARVO.LOG";
+  // The map's file as last read or written; unknown for a map that has no file yet.
+  FileStamp diskStamp;
+  // The rescue file the map in memory was opened from at start-up: once the map is saved,
+  // it has served its purpose.
+  std::string rescueFile;
+  // Where an unsaved map goes when its own folder cannot take it, in this order; "~" is the
+  // home folder.
+  std::vector<std::string> rescueFolders = {"~", "/tmp"};
 };
 
 }  // namespace tarvo

@@ -35,11 +35,13 @@ bool isQuitKey(Key key) {
   return key == keys::Esc || key == 'q' || key == 'Q' || key == keys::ctrl('C');
 }
 
-constexpr int EndSignals[] = {SIGHUP, SIGTERM, SIGINT};
-// Every other signal whose default ends the process: the terminal is given back first.
-constexpr int CrashSignals[] = {SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,    SIGILL,  SIGQUIT,
-                                SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR};
+// Signals from outside whose default ends the process: the main flow ends the program,
+// so that unsaved work can be kept first.
+constexpr int EndSignals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+// The program itself has failed: nothing it holds can be trusted, so the terminal is given
+// back and the signal does the rest.
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // Job control from outside (the keyboard sends no such signal in raw mode).
 constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -431,10 +433,11 @@ void TerminalDevice::writeAll(const std::string& bytes) {
   }
 }
 
-void TerminalDevice::leave() {
+void TerminalDevice::leave(const std::string& note) {
   std::string freshLine;
   appendCup(freshLine, noticeShown_ ? noticeRows_ : shownRows(), 1);
   freshLine += "\r\n";
+  if (!note.empty()) freshLine += note + "\r\n";
   restore();
   writeAll(freshLine);
   std::exit(0);
@@ -443,8 +446,7 @@ void TerminalDevice::leave() {
 void TerminalDevice::hangUp() {
   if (hangingUp_) std::_Exit(0);
   hangingUp_ = true;
-  if (onHangup) onHangup();
-  leave();
+  leave(onHangup ? onHangup() : "");
 }
 
 }  // namespace tarvo

@@ -43,9 +43,10 @@ class TerminalDevice : public Device {
   void fetchKeys(std::deque<Key>& queue, bool wait) override;
   void beep() override;
 
-  // Called on SIGHUP, SIGTERM, SIGINT or a lost terminal, before the terminal is restored
-  // and the process ends with status 0.
-  std::function<void()> onHangup;
+  // Called on a signal that ends the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...)
+  // or a lost terminal, from the main flow, before the terminal is restored and the process
+  // ends with status 0. What it returns is written on the line below the last screen.
+  std::function<std::string()> onHangup;
   // Whether the map has unsaved changes. Without them, Esc, q or Ctrl+C typed while the
   // terminal is too small ends the program at once; unset counts as having them.
   std::function<bool()> unsavedChanges;
@@ -67,8 +68,9 @@ class TerminalDevice : public Device {
   void repaint();
   void showNotice();
   void writeAll(const std::string& bytes);
-  // Restores the terminal with the shell's prompt to come on a line of its own, and ends.
-  [[noreturn]] void leave();
+  // Restores the terminal with the shell's prompt to come on a line of its own, after the
+  // note when there is one, and ends.
+  [[noreturn]] void leave(const std::string& note = "");
   [[noreturn]] void hangUp();
 
   int in_;

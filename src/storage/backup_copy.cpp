@@ -5,16 +5,10 @@
 #include "storage/error_log.h"
 #include "storage/file_layer.h"
 #include "storage/posix_file.h"
+#include "storage/safe_write.h"
 
 namespace tarvo {
 namespace {
-
-// Copying a file onto itself would empty it before it is read.
-bool sameFile(const ResolvedName& a, const ResolvedName& b) {
-  struct stat x, y;
-  return ::stat(a.path.c_str(), &x) == 0 && ::stat(b.path.c_str(), &y) == 0 &&
-         x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
 
 std::string writeFailure(const FailureState& trap, const std::string& dest) {
   if (trap.errorNumber == errors::DiskFull) {
@@ -49,30 +43,44 @@ std::string Copyfile(FailureState& trap, const std::string& source, const std::s
 }
 
 std::string Copyfile(FailureState& trap, const ResolvedName& source, const ResolvedName& dest) {
-  if (sameFile(source, dest)) return "";
-  TextFile in, out;
+  TextFile in;
   trap.errorFlag = false;
   if (!openFile(trap, in, source, OpenMode::Read)) {
     return openFailureMessage(source.name, OpenMode::Read, trap.errorNumber);
   }
+  return Copyfile(trap, in, source.name, dest);
+}
+
+std::string Copyfile(FailureState& trap, TextFile& source, const std::string& sourceName,
+                     const ResolvedName& dest) {
+  struct stat from, to;
   trap.errorFlag = false;
-  if (!openFile(trap, out, dest, OpenMode::Write)) {
-    std::string message = openFailureMessage(dest.name, OpenMode::Write, trap.errorNumber);
-    closeFile(trap, in);
+  if (::fstat(source.fd.get(), &from) != 0) {
     trap.errorFlag = true;
-    return message;
+    trap.errorNumber = static_cast<std::int16_t>(errorNumberFor(errno));
+    return errorNumberMessage(trap.errorNumber);
   }
-  std::string failure = copyLines(trap, in, out, source.name, dest.name);
-  trap.errorFlag = false;
-  if (failure.empty() && !syncFile(trap, out)) failure = errorNumberMessage(trap.errorNumber);
-  // Both are closed on every path; the first failure is the one reported.
+  // The file is its own backup already (and rewriting it in place would empty it first).
+  if (::lstat(dest.path.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+      from.st_ino == to.st_ino) {
+    return "";
+  }
+  std::string failure;
+  bool replaced = writeFileSafely(trap, backupTarget(dest, from), [&](TextFile& out) {
+    failure = copyLines(trap, source, out, sourceName, dest.name);
+    if (!failure.empty()) trap.errorFlag = true;
+    return failure.empty();
+  });
   FailureState closing;
-  bool closedIn = closeFile(closing, in);
-  if (failure.empty() && !closedIn) failure = errorNumberMessage(closing.errorNumber);
-  bool closedOut = closeFile(closing, out);
-  if (failure.empty() && !closedOut) failure = errorNumberMessage(closing.errorNumber);
-  if (!failure.empty()) trap.errorFlag = true;
-  return failure;
+  closeFile(closing, source);
+  if (replaced) {
+    // A folder that could not be synced after the rename still holds the complete backup.
+    trap.errorFlag = false;
+    return "";
+  }
+  trap.errorFlag = true;
+  return failure.empty() ? openFailureMessage(dest.name, OpenMode::Write, trap.errorNumber)
+                         : failure;
 }
 
 }  // namespace tarvo

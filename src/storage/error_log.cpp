@@ -12,10 +12,11 @@ std::string quoted(const std::string& item) { return "\"" + item + "\""; }
 
 }  // namespace
 
-DateTime currentDateTime() {
-  std::time_t now = std::time(nullptr);
+DateTime currentDateTime() { return dateTimeOf(std::time(nullptr)); }
+
+DateTime dateTimeOf(std::time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   char date[16], time[16];
   std::strftime(date, sizeof date, "%m-%d-%Y", &local);
   std::strftime(time, sizeof time, "%H:%M:%S", &local);

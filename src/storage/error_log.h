@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "model/editor_state.h"
@@ -12,6 +13,7 @@ struct DateTime {
   std::string time;
 };
 DateTime currentDateTime();
+DateTime dateTimeOf(std::time_t when);
 
 // One line of the error log, CR LF included.
 std::string errorLogRecord(const DateTime& when, const std::string& message);

@@ -187,10 +187,36 @@ bool readFileLine(FailureState& trap, TextFile& file, std::string& line) {
   return true;
 }
 
+bool injectedFault(FailureState& trap, FileStep step) {
+  FileFaults& faults = trap.faults;
+  if (faults.failAt <= 0 || faults.step != step || --faults.failAt > 0) return false;
+  fail(trap, faults.errorNumber);
+  return true;
+}
+
+FileStamp stampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.known = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
+FileStamp stampOfOpenFile(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
+FileStamp stampOfFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
 bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes) {
-  if (trap.faults.failWriteAt > 0 && --trap.faults.failWriteAt == 0) {
-    return fail(trap, trap.faults.errorNumber);
-  }
+  if (injectedFault(trap, FileStep::Write)) return false;
   if (file.inMemory) {
     file.buffer += bytes;
     return true;
@@ -201,6 +227,7 @@ bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes) {
 }
 
 bool syncFile(FailureState& trap, TextFile& file) {
+  if (injectedFault(trap, FileStep::Sync)) return false;
   if (file.inMemory) return true;
   if (!file.fd) return fail(trap, errors::BadFileNumber);
   if (::fsync(file.fd.get()) != 0 && errno != EINVAL && errno != EROFS) return failErrno(trap);
@@ -211,7 +238,10 @@ bool closeFile(FailureState& trap, TextFile& file) {
   if (!file.fd) return true;
   file.buffer.clear();
   file.bufferPos = 0;
-  if (!file.fd.close()) return failErrno(trap);
+  bool closed = file.fd.close();
+  // The descriptor is gone either way; an injected failure only pretends otherwise.
+  if (injectedFault(trap, FileStep::Close)) return false;
+  if (!closed) return failErrno(trap);
   return true;
 }
 

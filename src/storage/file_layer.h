@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -58,7 +60,17 @@ int peekFileByte(FailureState& trap, TextFile& file);
 // Takes the byte peekFileByte would give.
 int readFileByte(FailureState& trap, TextFile& file);
 bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes);
+// The sync and the close are the steps that tell whether the bytes reached the disk.
 bool syncFile(FailureState& trap, TextFile& file);
 bool closeFile(FailureState& trap, TextFile& file);
+
+// The test seam: whether this step is the one trap.faults makes fail; sets the trap if so.
+bool injectedFault(FailureState& trap, FileStep step);
+
+// The stamp of what is on disk now: of an open file, of a named one (links followed, unknown
+// when it is not there), or of a stat result.
+FileStamp stampOf(const struct stat& st);
+FileStamp stampOfOpenFile(int fd);
+FileStamp stampOfFile(const std::string& path);
 
 }  // namespace tarvo

@@ -156,6 +156,9 @@ MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name
                           const MapReadProgress& progress) {
   FailureState& trap = map.failure;
   map.state.mapName = name;
+  // The map is now this file's; a later save compares the file with what was read here.
+  map.diskStamp = file.fd ? stampOfOpenFile(file.fd.get()) : FileStamp{};
+  map.rescueFile.clear();
   std::string title;
   if (readStringItem(trap, file, title)) {
     map.state.mapTitle = title;

@@ -42,7 +42,7 @@ struct MapReadResult {
 };
 
 // Reads an open map file into the room table and the editor state, and closes it. The map
-// name becomes name.
+// name becomes name, and the map's disk stamp that of the file.
 MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
                           const MapReadProgress& progress = {});
 

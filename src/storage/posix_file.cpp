@@ -1,6 +1,7 @@
 #include "storage/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,32 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+namespace {
+
+// Linking a file that has no name goes through /proc: AT_EMPTY_PATH needs a privilege.
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+FileDescriptor openUnnamed(const std::string& folder, mode_t mode) {
+  FileDescriptor fd = openRetrying(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (!fd) {
+    // Kernels and file systems without it say so in several ways.
+    if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;
+    return fd;
+  }
+  struct stat st;
+  if (::lstat(procPath(fd.get()).c_str(), &st) != 0) {
+    errno = EOPNOTSUPP;
+    return FileDescriptor();
+  }
+  return fd;
+}
+
+bool linkUnnamed(int fd, const std::string& name) {
+  return ::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace tarvo

@@ -58,4 +58,11 @@ FileDescriptor openRetrying(const std::string& path, int flags, mode_t mode = 06
 // Writes every byte, going on after a short write or one a signal interrupted.
 bool writeAll(int fd, std::string_view bytes);
 
+// A file without a name in folder (O_TMPFILE), open for writing, that linkUnnamed can name
+// once it is complete. Not open where the folder cannot take a file (errno as open left it)
+// or the file system cannot make or later name one (errno EOPNOTSUPP).
+FileDescriptor openUnnamed(const std::string& folder, mode_t mode);
+// Gives the unnamed file a name; fails with EEXIST when the name is taken, replacing nothing.
+bool linkUnnamed(int fd, const std::string& name);
+
 }  // namespace tarvo

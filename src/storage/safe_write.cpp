@@ -1,39 +1,34 @@
 #include "storage/safe_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
+#include "model/map_names.h"
 #include "storage/posix_file.h"
 
 namespace tarvo {
 namespace {
 
 constexpr int MaxLinkHops = 40;
-// The longest name a folder entry may have; the temporary name must fit too.
-constexpr std::size_t MaxLeafLength = NAME_MAX;
-const std::string TempSuffix = ".XXXXXX";
+constexpr int MaxNameTries = 100;
+// A temporary is "." + the file's name + TempMark + the pid + "." + six characters, so that
+// a later run can tell whose it is.
+constexpr char TempMark[] = "~tarvo";
+constexpr std::size_t TempTailLength = 6;
 
 bool fail(FailureState& trap, int errnoValue) {
   trap.errorFlag = true;
   trap.errorNumber = static_cast<std::int16_t>(errorNumberFor(errnoValue));
   return false;
-}
-
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string leafOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 mode_t defaultFileMode() {
@@ -42,28 +37,119 @@ mode_t defaultFileMode() {
   return 0666 & ~mask;
 }
 
-// Removes the temporary file after a failed step; the trap keeps that step's error.
-bool abandon(FailureState& trap, const TextFile& file) {
-  ::unlink(file.path.c_str());
-  trap.errorFlag = true;
-  return false;
+std::string temporaryPath(const std::string& folder, const std::string& leaf,
+                          const std::string& tail) {
+  std::string owner = TempMark + std::to_string(::getpid()) + ".";
+  std::size_t fixed = 1 + owner.size() + TempTailLength;
+  return folder + "/." + leaf.substr(0, MaxLeafLength - fixed) + owner + tail;
 }
 
-bool finishFile(FailureState& trap, TextFile& file, const FileWriter& writer) {
-  return writer(file) && syncFile(trap, file) && closeFile(trap, file);
+std::string randomTail() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[TempTailLength];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    unsigned long mix = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u ^
+                        static_cast<unsigned long>(::getpid());
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 3);
+  }
+  std::string tail;
+  for (unsigned char b : bytes) tail += letters[b % (sizeof letters - 1)];
+  return tail;
 }
 
-bool writeInPlace(FailureState& trap, const std::string& path, const FileWriter& writer) {
+// The temporary being written: unnamed (O_TMPFILE) until it is complete, or named from the
+// start where the file system cannot do that.
+struct Temporary {
   TextFile file;
-  file.path = path;
-  file.fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  if (!file.fd) return fail(trap, errno);
-  if (finishFile(trap, file, writer)) return true;
+  bool named = false;
+};
+
+// 0, or the errno of the failure.
+int openTemporary(const FileFaults& faults, const std::string& folder, const std::string& leaf,
+                  Temporary& temp) {
+  if (!faults.noUnnamedFiles) {
+    temp.file.fd = openUnnamed(folder, 0600);
+    if (temp.file.fd) {
+      temp.file.path = folder;
+      return 0;
+    }
+    // A folder that takes no file at all takes no named one either.
+    if (errno != EOPNOTSUPP) return errno;
+  }
+  temp.file.path = temporaryPath(folder, leaf, "XXXXXX");
+  temp.file.fd = FileDescriptor(::mkostemp(temp.file.path.data(), O_CLOEXEC));
+  if (!temp.file.fd) return errno;
+  temp.named = true;
+  return 0;
+}
+
+// Gives the complete unnamed temporary its name beside the target.
+bool nameTemporary(FailureState& trap, Temporary& temp, const std::string& folder,
+                   const std::string& leaf) {
+  if (temp.named) return true;
+  if (injectedFault(trap, FileStep::Link)) return false;
+  for (int tries = 0; tries < MaxNameTries; ++tries) {
+    std::string name = temporaryPath(folder, leaf, randomTail());
+    if (linkUnnamed(temp.file.fd.get(), name)) {
+      temp.file.path = name;
+      temp.named = true;
+      return true;
+    }
+    if (errno != EEXIST) return fail(trap, errno);
+  }
+  return fail(trap, EEXIST);
+}
+
+// Removes the temporary after a failed step; the trap keeps that step's error.
+bool abandon(FailureState& trap, const Temporary& temp) {
+  if (temp.named) ::unlink(temp.file.path.c_str());
   trap.errorFlag = true;
   return false;
 }
 
+bool fillAndSync(FailureState& trap, TextFile& file, const FileWriter& writer, FileStamp* written) {
+  if (!writer(file) || !syncFile(trap, file)) return false;
+  if (written) *written = stampOfOpenFile(file.fd.get());
+  return true;
+}
+
+void takeOverAttributes(int fd, const std::optional<FileAttributes>& attributes) {
+  if (!attributes) {
+    ::fchmod(fd, defaultFileMode());
+    return;
+  }
+  if (::fchown(fd, attributes->owner, attributes->group) != 0) {
+    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), attributes->group);
+  }
+  ::fchmod(fd, attributes->mode);
+}
+
+bool writeInPlace(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
+                  FileStamp* written) {
+  TextFile file;
+  file.path = target.path;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  // A backup's own name is written, never a link there nor a pipe that would wait.
+  flags |= target.replaceName ? O_NOFOLLOW | O_NONBLOCK : O_TRUNC;
+  mode_t mode = target.attributes ? target.attributes->mode : 0666;
+  file.fd = openRetrying(target.path, flags, mode);
+  if (!file.fd) return fail(trap, errno);
+  if (target.replaceName) {
+    struct stat st;
+    if (::fstat(file.fd.get(), &st) != 0) return fail(trap, errno);
+    if (!S_ISREG(st.st_mode)) return fail(trap, EISDIR);
+    int status = ::fcntl(file.fd.get(), F_GETFL);
+    if (status >= 0) ::fcntl(file.fd.get(), F_SETFL, status & ~O_NONBLOCK);
+    if (::ftruncate(file.fd.get(), 0) != 0) return fail(trap, errno);
+  }
+  if (fillAndSync(trap, file, writer, written) && closeFile(trap, file)) return true;
+  trap.errorFlag = true;
+  return false;
+}
+
+// False with the trap set when the folder could not be synced.
 bool syncFolder(FailureState& trap, const std::string& folder) {
+  if (injectedFault(trap, FileStep::SyncFolder)) return false;
   FileDescriptor fd = openRetrying(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (!fd) return fail(trap, errno);
   // Some file systems cannot sync a folder at all; nothing is lost by that.
@@ -71,16 +157,13 @@ bool syncFolder(FailureState& trap, const std::string& folder) {
   return true;
 }
 
-// The new file takes the old one's owner (where this process may give it) and mode.
-void takeOverAttributes(int fd, const struct stat* old) {
-  if (!old) {
-    ::fchmod(fd, defaultFileMode());
-    return;
-  }
-  if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  }
-  ::fchmod(fd, old->st_mode & 07777);
+// error gets the errno of a rename that failed (0 for an injected failure).
+bool renameOver(FailureState& trap, const Temporary& temp, const std::string& path, int& error) {
+  error = 0;
+  if (injectedFault(trap, FileStep::Rename)) return false;
+  if (::rename(temp.file.path.c_str(), path.c_str()) == 0) return true;
+  error = errno;
+  return fail(trap, error);
 }
 
 }  // namespace
@@ -99,9 +182,15 @@ std::string followLinks(const std::string& path) {
   return current;
 }
 
-WriteTarget findWriteTarget(const ResolvedName& found) { return {followLinks(found.path)}; }
+WriteTarget findWriteTarget(const ResolvedName& found) {
+  return {followLinks(found.path), false, {}};
+}
 
 WriteTarget findWriteTarget(const std::string& name) { return findWriteTarget(resolveName(name)); }
+
+WriteTarget backupTarget(const ResolvedName& dest, const struct stat& map) {
+  return {dest.path, true, FileAttributes{map.st_uid, map.st_gid, map.st_mode & 0777}};
+}
 
 bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
   const std::string& path = target.path;
@@ -125,33 +214,84 @@ bool writeFileSafely(FailureState& trap, const std::string& name, const FileWrit
   return writeFileSafely(trap, findWriteTarget(name), writer);
 }
 
-bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer) {
+bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
+                     FileStamp* written) {
   const std::string& path = target.path;
   struct stat old;
-  bool hadOld = ::stat(path.c_str(), &old) == 0;
+  bool hadOld =
+      (target.replaceName ? ::lstat(path.c_str(), &old) : ::stat(path.c_str(), &old)) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) return fail(trap, EISDIR);
   // A device or a pipe is written as it is; renaming over it would replace it.
-  if (hadOld && !S_ISREG(old.st_mode)) return writeInPlace(trap, path, writer);
-
-  std::string folder = folderOf(path);
-  TextFile temp;
-  // "." + leaf + suffix must stay a legal name even for a leaf of the longest length.
-  std::string leaf = leafOf(path).substr(0, MaxLeafLength - 1 - TempSuffix.size());
-  temp.path = folder + "/." + leaf + TempSuffix;
-  temp.fd = FileDescriptor(::mkostemp(temp.path.data(), O_CLOEXEC));
-  if (!temp.fd) {
-    if (errno == EACCES || errno == EPERM) return writeInPlace(trap, path, writer);
-    return fail(trap, errno);
+  if (hadOld && !S_ISREG(old.st_mode) && !target.replaceName) {
+    return writeInPlace(trap, target, writer, written);
   }
-  takeOverAttributes(temp.fd.get(), hadOld ? &old : nullptr);
-  if (!finishFile(trap, temp, writer)) return abandon(trap, temp);
+  std::optional<FileAttributes> attributes = target.attributes;
+  if (!attributes && hadOld)
+    attributes = FileAttributes{old.st_uid, old.st_gid, old.st_mode & 07777};
 
-  if (::rename(temp.path.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temp.path.c_str());
-    if (saved == EXDEV || saved == EBUSY) return writeInPlace(trap, path, writer);
-    return fail(trap, saved);
+  const std::string folder = folderOf(path);
+  const std::string leaf = leafOf(path);
+  removeStaleTemporaries(folder);
+  if (injectedFault(trap, FileStep::Create)) return false;
+  Temporary temp;
+  if (int error = openTemporary(trap.faults, folder, leaf, temp)) {
+    if (error == EACCES || error == EPERM) {
+      WriteTarget inPlace = target;
+      inPlace.attributes = attributes;
+      return writeInPlace(trap, inPlace, writer, written);
+    }
+    return fail(trap, error);
   }
-  return syncFolder(trap, folder);
+  takeOverAttributes(temp.file.fd.get(), attributes);
+  if (!fillAndSync(trap, temp.file, writer, written) || !nameTemporary(trap, temp, folder, leaf) ||
+      !closeFile(trap, temp.file)) {
+    return abandon(trap, temp);
+  }
+  int error = 0;
+  if (!renameOver(trap, temp, path, error)) {
+    abandon(trap, temp);
+    if (error == EXDEV || error == EBUSY) {
+      trap.errorFlag = false;
+      return writeInPlace(trap, target, writer, written);
+    }
+    return false;
+  }
+  // The new file is in place: whatever fails from here on, the save has been made.
+  syncFolder(trap, folder);
+  return true;
+}
+
+bool isTemporaryName(const std::string& leaf, pid_t& owner) {
+  const std::size_t mark = sizeof TempMark - 1;
+  std::size_t n = leaf.size();
+  if (n < 1 + mark + 1 + 1 + TempTailLength || leaf[0] != '.') return false;
+  std::size_t dot = n - TempTailLength - 1;
+  if (leaf[dot] != '.') return false;
+  std::size_t digits = dot;
+  while (digits > 0 && leaf[digits - 1] >= '0' && leaf[digits - 1] <= '9') --digits;
+  if (digits == dot || dot - digits > 9 || digits < 1 + mark) return false;
+  if (leaf.compare(digits - mark, mark, TempMark) != 0) return false;
+  owner = static_cast<pid_t>(std::atol(leaf.substr(digits, dot - digits).c_str()));
+  return true;
+}
+
+void removeStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const uid_t me = ::geteuid();
+  while (dirent* entry = ::readdir(dir)) {
+    pid_t owner = 0;
+    if (!isTemporaryName(entry->d_name, owner)) continue;
+    // This process holds no temporary between saves, so one with its number is an older
+    // run's; another process that is there may be saving right now.
+    if (owner != ::getpid() && (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
+    std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (me != 0 && st.st_uid != me) continue;
+    ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 }  // namespace tarvo

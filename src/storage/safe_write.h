@@ -1,5 +1,8 @@
 #pragma once
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/editor_state.h"
@@ -10,13 +13,26 @@ namespace tarvo {
 // Fills an open file; false (with the trap set) at the first write that fails.
 using FileWriter = std::function<bool(TextFile&)>;
 
+// Who owns a file and who may read and write it.
+struct FileAttributes {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
 // The file a name saves to: found ignoring case, then along any symbolic links to the file
 // they end at. Found once, so that what is checked is what is written.
 struct WriteTarget {
   std::string path;
+  // A backup replaces whatever has its name, a link included, and never what a link names.
+  bool replaceName = false;
+  // What the new file takes over; without it, those of the file it replaces.
+  std::optional<FileAttributes> attributes;
 };
 WriteTarget findWriteTarget(const ResolvedName& found);
 WriteTarget findWriteTarget(const std::string& name);
+// The backup at dest of a map file: it takes that file's owner and permission bits.
+WriteTarget backupTarget(const ResolvedName& dest, const struct stat& map);
 
 // Checks, changing nothing, that the target can be saved to: an existing file that may be
 // written, or a new one in an existing folder that may be written. A file that nobody
@@ -26,14 +42,25 @@ bool canWriteTarget(FailureState& trap, const WriteTarget& target);
 // Replaces the target by what writer writes, so that it is at every moment either the old
 // file or the complete new one: a temporary file in the same folder is written, synced,
 // given the old file's permissions and owner, and renamed over it, and the folder is
-// synced. A symbolic link is followed, never replaced. Where no rename can be done (a
-// folder that may not be written, a file mounted on its own) the file is rewritten in
-// place, every step still checked. False with the trap set when anything failed; the
-// temporary file is then gone.
-bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer);
+// synced. The temporary has no name until it is complete where the file system allows it;
+// temporaries that a killed run left behind are removed first. A symbolic link is
+// followed, never replaced (but see WriteTarget::replaceName). Where no rename can be done
+// (a folder that may not be written, a file mounted on its own) the file is rewritten in
+// place, every step still checked.
+// False with the trap set when the target was not replaced; the temporary is then gone.
+// True once it was: the save has happened, and the trap set then says that a step after it
+// failed (the folder's sync), so the disk may not have it yet. written gets the new file's
+// stamp.
+bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
+                     FileStamp* written = nullptr);
 bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer);
 
 // The file a chain of symbolic links ends at (path itself when it is no link).
 std::string followLinks(const std::string& path);
+
+// Whether a folder entry is a temporary of this program; owner gets the process that made it.
+bool isTemporaryName(const std::string& leaf, pid_t& owner);
+// Removes the temporaries in folder whose process is gone: runs that were killed mid-save.
+void removeStaleTemporaries(const std::string& folder);
 
 }  // namespace tarvo

@@ -57,13 +57,23 @@ TEST(MakeNewMapE2E, SmallerMapKeepsNothingOfTheOldRooms) {
   type(s, "Lobby");
   s.sendKey("Enter");
   ASSERT_TRUE(waitForIdle(s)) << s.dump();
-  saveMap(s);
+  const std::string old = dir.read("BIG.MAP");
+  // The new map is not the file it would replace: the user is asked, and that file is kept.
+  s.sendKey("s");
+  ASSERT_TRUE(s.waitForText(23, "Enter name of Map, Q to abort, or Enter for")) << s.dump();
+  s.sendKey("Enter");
+  ASSERT_TRUE(waitForRow(s, 23, "BIG.MAP exists. Overwrite? (y/N)")) << s.dump();
+  s.sendKey("y");
+  ASSERT_TRUE(s.waitForText(24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  s.sendKey(" ");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
 
   std::string saved = dir.read("BIG.MAP");
   std::string expected = "\"Small\",20\r\n\"Lobby\",\"\",0,0,0,0,0,0\r\n";
   for (int r = 2; r <= 20; ++r) expected += "\"\",\"\",0,0,0,0,0,0\r\n";
   EXPECT_EQ(saved, expected);
-  EXPECT_FALSE(dir.exists("BIG.BAK"));  // a new map has no file of its own to back up
+  EXPECT_EQ(dir.read("BIG.BAK"), old);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.BAK", "BIG.MAP"}));
 }
 
 TEST(MakeNewMapE2E, SizeOutOfRangeIsAskedAgain) {

@@ -141,25 +141,48 @@ TEST_F(SaveSession, LoadingWithChangesOffersToSaveFirst) {
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
 }
 
-TEST_F(SaveSession, AMissingBackupSourceIsFatalButTheMapIsRescued) {
+// The map's file deleted while the map is open: there is nothing to keep, and the save goes on.
+TEST_F(SaveSession, AMissingBackupSourceIsNoError) {
   startTiny();
   changeTitle("Rescued Inn");
   std::filesystem::remove(dir.path() / "TINY.MAP");
   answer("s", 23, "or Enter for TINY.MAP");
-  s.send("\r");
-  ASSERT_EQ(s.waitExit(), 0) << s.dump();
-  EXPECT_TRUE(s.cooked());
-  std::string screen = s.screenText();
-  EXPECT_NE(screen.find("Error on "), std::string::npos) << s.dump();
-  EXPECT_NE(screen.find("Unable to open TINY.MAP for reading."), std::string::npos);
-  EXPECT_NE(screen.find("Unsaved map written to TINY.SAV."), std::string::npos);
-  std::string log = dir.read("TARVO.LOG");
-  EXPECT_NE(log.find(",\"Unable to open TINY.MAP for reading.\"\r\n"), std::string::npos) << log;
-  EXPECT_EQ(dir.read("TINY.SAV").rfind("\"Rescued Inn\",2\r\n", 0), 0u);
+  answer("\r", 24, "Save Finished. Press any Key to Continue.");
+  s.send("x");
+  waitForMainLoop();
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Rescued Inn\",2\r\n", 0), 0u);
+  // Saved: quitting asks nothing about changes.
+  answer("q", 23, "Are you sure you want to quit (y/N)? ");
+  s.send("y");
+  expectExit();
+}
 
-  PtySession again;
-  again.start({"tiny.sav"}, dir.path());
-  ASSERT_TRUE(again.waitForText(1, "TINY.SAV [Rescued Inn]")) << again.dump();
+// Another editor (or a second Tarvo) wrote the map since it was read: the save asks, and Yes
+// keeps that other version as the backup.
+TEST_F(SaveSession, AMapChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo) {
+  startTiny();
+  changeTitle("Our Inn");
+  const std::string theirs = "\"Their Inn\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n";
+  dir.write("TINY.MAP", theirs);
+  const std::string question = "TINY.MAP changed on disk since it was read. Overwrite? (y/N)";
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 23, question);
+  s.send("n");
+  waitForMainLoop();
+  EXPECT_EQ(dir.read("TINY.MAP"), theirs);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 23, question);
+  answer("y", 24, "Save Finished. Press any Key to Continue.");
+  s.send("x");
+  waitForMainLoop();
+  EXPECT_EQ(dir.read("TINY.BAK"), theirs);
+  EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Our Inn\",2\r\n", 0), 0u);
+  // Written now by this session, it is asked about no more.
+  changeTitle("Our Inn Again");
+  answer("s", 23, "or Enter for TINY.MAP");
+  answer("\r", 24, "Save Finished. Press any Key to Continue.");
 }
 
 class HangupSignal : public SaveSession, public testing::WithParamInterface<int> {};
@@ -180,6 +203,9 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   edited.signal(GetParam());
   ASSERT_EQ(edited.waitExit(), 0);
   EXPECT_TRUE(edited.cooked());
+  // Said below the last screen, where the shell goes on.
+  EXPECT_NE(edited.screenText().find("Unsaved map written to TINY.SAV."), std::string::npos)
+      << edited.dump();
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
   EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
 
@@ -188,7 +214,9 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   ASSERT_TRUE(again.waitForText(1, "TINY.SAV [Hung Inn]")) << again.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HangupSignal, testing::Values(SIGHUP, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, HangupSignal,
+                         testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR));
 
 }  // namespace
 }  // namespace tarvo::e2e

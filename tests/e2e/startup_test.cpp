@@ -156,7 +156,10 @@ TEST_P(EndSignal, RestoresTheTerminalAndEndsWithZero) {
   expectHelpScreen(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::Values(SIGTERM, SIGHUP, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,
+                                         SIGSTKFLT));
 
 // Ended by a signal, the program leaves the cursor at the start of a line below the last
 // screen row, so the shell's prompt does not land in the middle of the screen. A terminal no
@@ -192,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, SignalEnd,
                            return "Rows" + std::to_string(info.param.rows);
                          });
 
-// A crash, or any signal that would end the program unseen, still gives the terminal back,
-// then dies of the signal as it would have.
+// A crash still gives the terminal back, then dies of the signal as it would have.
 class CrashSignal : public testing::TestWithParam<int> {};
 
 TEST_P(CrashSignal, RestoresTheTerminalAndDiesOfTheSignal) {
@@ -210,8 +212,8 @@ TEST_P(CrashSignal, RestoresTheTerminalAndDiesOfTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal,
-                         testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGQUIT, SIGUSR1, SIGALRM,
-                                         SIGXCPU));
+                         testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+                                         SIGSYS));
 
 TEST(Terminal, TooSmallShowsNoticeUntilLargeEnough) {
   TempDir dir;

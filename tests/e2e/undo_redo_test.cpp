@@ -102,8 +102,16 @@ class UndoSession : public ::testing::Test {
   void step(const std::string& key, const std::string& message) {
     run({{key, 24, message}, {"x", 0, ""}});
   }
-  std::string saved() {
-    saveMap(s);
+  // A new map has no file of its own: saving it over CASTLE.MAP asks first.
+  std::string saved(bool newMap = false) {
+    if (!newMap) {
+      saveMap(s);
+    } else {
+      run({{"s", 23, "Enter name of Map, Q to abort, or Enter for CASTLE.MAP"},
+           {"Enter", 23, "CASTLE.MAP exists. Overwrite? (y/N)"},
+           {"y", 24, "Save Finished. Press any Key to Continue."},
+           {"x", 0, ""}});
+    }
     return dir.read("CASTLE.MAP");
   }
 
@@ -116,12 +124,13 @@ TEST_F(UndoSession, EachKindOfChangeUndoneSavesTheMapAsLoadedAndRedoneSavesItAga
   for (const Change& change : everyKindOfChange()) {
     SCOPED_TRACE(change.name);
     run(change.dialogue);
-    const std::string changed = saved();
+    const bool newMap = change.name == "Make New Map";
+    const std::string changed = saved(newMap);
     ASSERT_NE(changed, loaded);
     step("u", "Undone: " + change.name + ". Press any key.");
-    EXPECT_EQ(saved(), loaded);
+    EXPECT_EQ(saved(), loaded);  // the old map's file is its own again
     step("Ctrl+Y", "Redone: " + change.name + ". Press any key.");
-    EXPECT_EQ(saved(), changed);
+    EXPECT_EQ(saved(newMap), changed);
     step("u", "Undone: " + change.name + ". Press any key.");
     EXPECT_EQ(saved(), loaded);
     // The current room came back too.

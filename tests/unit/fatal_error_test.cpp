@@ -19,14 +19,12 @@
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::exists;
-using testing::fixtureBytes;
 using testing::folderNames;
 using testing::readBytes;
 using testing::writeBytes;
-
-const std::regex LogLine(
-    R"re("ZEMBO 1\.10, 02/03/93\.","\d\d-\d\d-\d{4}","\d\d:\d\d:\d\d","([^"]*)"\r\n)re");
 
 class FatalTest : public testing::TempFolder {
  protected:
@@ -42,21 +40,7 @@ class FatalTest : public testing::TempFolder {
     }
     return {};
   }
-  // The messages of the log, oldest first; every line must be a whole record.
-  std::vector<std::string> logMessages() const {
-    std::string log = readBytes("TARVO.LOG");
-    std::vector<std::string> messages;
-    for (std::sregex_iterator it(log.begin(), log.end(), LogLine), end; it != end; ++it) {
-      messages.push_back((*it)[1]);
-    }
-    std::string rebuilt;
-    for (std::sregex_iterator it(log.begin(), log.end(), LogLine), end; it != end; ++it) {
-      rebuilt += it->str();
-    }
-    EXPECT_EQ(rebuilt, log) << "nothing in the log but records";
-    return messages;
-  }
-  void saveWithEnter() { saveMap(t.ed, SaveVariant::Save); }
+  std::vector<std::string> logMessages() const { return testing::errorLogMessages(); }
 };
 
 TEST(ErrorLog, RecordOfFourQuotedItems) {
@@ -156,7 +140,7 @@ TEST_F(FatalTest, TooManyFilesOpenForWriting) {
 }
 
 TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
-  writeBytes("SOURCE.MAP", fixtureBytes("TINY.MAP"));
+  writeBytes("SOURCE.MAP", TinyMap);
   struct Case {
     std::string source;
     int failAt, number;
@@ -169,19 +153,23 @@ TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
       // Opens as a file but cannot be read from its start.
       {"/proc/self/mem", 0, 61, "Unable to read line from /proc/self/mem in Copyfile."},
   };
+  writeBytes("COPY.BAK", "older backup");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     t.ed.failure.faults = {c.failAt, c.number};
     t.ed.failure.errorFlag = false;
     EXPECT_EQ(Copyfile(t.ed.failure, c.source, "COPY.BAK"), c.message);
     EXPECT_TRUE(t.ed.failure.errorFlag);
+    // The backup there is kept whole, and the copy that failed leaves nothing behind.
+    EXPECT_EQ(readBytes("COPY.BAK"), "older backup");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"COPY.BAK", "SOURCE.MAP"}));
   }
 }
 
 TEST_F(FatalTest, CopyfileCopiesLineByLine) {
   struct Case {
     std::string source, copy;
-  } cases[] = {{fixtureBytes("TINY.MAP"), fixtureBytes("TINY.MAP")},
+  } cases[] = {{TinyMap, TinyMap},
                {"", ""},
                {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
                {"last line open", "last line open\r\n"},
@@ -197,31 +185,6 @@ TEST_F(FatalTest, CopyfileCopiesLineByLine) {
   writeBytes("SOURCE.MAP", longLine + "\r\nend\r\n");
   Copyfile(t.ed.failure, "SOURCE.MAP", "COPY.BAK");
   EXPECT_EQ(readBytes("COPY.BAK"), longLine + "\r\nend\r\n");
-}
-
-// The previous file is gone when the backup is made: the report, the log record, and the
-// unsaved map in a rescue file that loads back.
-TEST_F(FatalTest, AMissingBackupSourceEndsTheProgramButKeepsTheMap) {
-  t.loadTiny();
-  t.ed.rooms.description[2] = "Long hallway";
-  t.ed.state.changedFlag = true;
-  std::remove("TINY.MAP");
-  EXPECT_TRUE(t.drive([&] { saveWithEnter(); }, {"\r"}));
-  std::vector<std::string> rows = report();
-  ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[1], "Unable to open TINY.MAP for reading.");
-  EXPECT_EQ(rows[2], "Unsaved map written to TINY.SAV.");
-  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Unable to open TINY.MAP for reading."}));
-  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TARVO.LOG", "TINY.SAV"}));
-  struct stat st;
-  ASSERT_EQ(stat("TINY.SAV", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-  testing::TestEditor again;
-  loadMap(again.ed, "TINY.SAV", false);
-  EXPECT_EQ(again.ed.state.mapTitle, "Tiny Inn");
-  EXPECT_EQ(again.ed.rooms.description[2], "Long hallway");
-  EXPECT_EQ(again.ed.rooms.links[2][2], 1);
 }
 
 TEST_F(FatalTest, ARescueFileNeverReplacesAnother) {
@@ -245,7 +208,9 @@ TEST_F(FatalTest, RescueOnlyWithUnsavedChangesAndSaidWhenItFails) {
   EXPECT_EQ(report().at(2), "");
   EXPECT_FALSE(exists("TINY.SAV"));
 
+  // Neither beside the map nor anywhere else.
   t.ed.state.mapName = "NOWHERE/TINY.MAP";
+  t.ed.rescueFolders = {"NOWHERE", dir + "/NOHOME"};
   t.ed.state.changedFlag = true;
   clearScreen(t.ed.console);
   EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "boom"); }, {}));
@@ -262,21 +227,30 @@ TEST(RescueName, ExtensionReplaced) {
                {"MY.MAP.OLD", 0, "MY.MAP.SAV"},
                {"NODOT", 0, "NODOT.SAV"},
                {"../MAPS/TOWN", 1, "../MAPS/TOWN.SAV1"},
-               {"", 0, "TARVO.SAV"}};
+               {"", 0, "TARVO.SAV"},
+               // The letter case of the map's file as it is on disk.
+               {"castle.map", 0, "castle.sav"},
+               {"Maps/Castle.Map", 3, "Maps/Castle.Sav3"},
+               {"castle.1", 0, "castle.sav"},
+               {"CASTLE.1", 1, "CASTLE.SAV1"},
+               // Shortened so that the file's name stays a legal length.
+               {std::string(251, 'L') + ".MAP", 0, std::string(251, 'L') + ".SAV"},
+               {std::string(251, 'L') + ".MAP", 1, std::string(250, 'L') + ".SAV1"},
+               {"D/" + std::string(255, 'L'), 12, "D/" + std::string(249, 'L') + ".SAV12"}};
   for (const Case& c : cases) EXPECT_EQ(rescueName(c.mapName, c.attempt), c.name) << c.mapName;
 }
 
 TEST_F(FatalTest, HangupWritesTheRescueFileOnlyWithUnsavedChanges) {
   t.loadTiny();
-  writeRescueOnHangup(t.ed);
+  EXPECT_EQ(rescueUnsavedMap(t.ed), "");
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
   t.ed.rooms.description[1] = "Changed";
   t.ed.state.changedFlag = true;
-  std::string before = t.prompt();
-  writeRescueOnHangup(t.ed);
+  std::string before = testing::dialogueRow(t.ed.console, 23);
+  EXPECT_EQ(rescueUnsavedMap(t.ed), "Unsaved map written to TINY.SAV.");
   EXPECT_EQ(readBytes("TINY.SAV"), mapFileText(t.ed));
-  EXPECT_EQ(t.prompt(), before);
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(testing::dialogueRow(t.ed.console, 23), before);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(FileLayer, WriteAppendAndReopen) {
 
 TEST_F(FileLayer, InjectedFaultFailsTheNthWrite) {
   TextFile f = memoryFile("");
-  trap.faults.failWriteAt = 3;
+  trap.faults.failAt = 3;
   trap.faults.errorNumber = 61;
   EXPECT_TRUE(writeFile(trap, f, "a"));
   EXPECT_TRUE(writeFile(trap, f, "b"));

@@ -254,7 +254,7 @@ TEST(MapWriter, EmptyRoomsAndOddExitOrderAreWrittenAsHeld) {
 TEST(MapWriter, StopsAtTheFirstFailedWrite) {
   Editor ed;
   ed.state.roomCount = 5;
-  ed.failure.faults.failWriteAt = 3;
+  ed.failure.faults.failAt = 3;
   TextFile out = memoryFile("");
   EXPECT_FALSE(writeMapFile(ed, out));
   EXPECT_TRUE(ed.failure.errorFlag);

@@ -12,8 +12,9 @@
 namespace tarvo {
 namespace {
 
+const std::string TinyMap = testing::fixtureBytes("TINY.MAP");
+
 using testing::exists;
-using testing::fixtureBytes;
 using testing::folderNames;
 using testing::readBytes;
 using testing::writeBytes;
@@ -43,15 +44,25 @@ TEST(BackupName, UpToTheFirstDotThenBak) {
                {"MAPS/TOWN.MAP", "MAPS/TOWN.BAK"},
                {"../MAPS/TOWN.MAP", "../MAPS/TOWN.BAK"},
                {"PROJ.V2/CASTLE.MAP", "PROJ.V2/CASTLE.BAK"},
-               {"../MAPS/TOWN", "../MAPS/TOWN.BAK"}};
+               {"../MAPS/TOWN", "../MAPS/TOWN.BAK"},
+               // The letter case of the map's file as it is on disk.
+               {"castle.map", "castle.bak"},
+               {"maps/Castle.Map", "maps/Castle.Bak"},
+               {"castle.", "castle.bak"},
+               {"castle.1", "castle.bak"},
+               {"CASTLE.1", "CASTLE.BAK"},
+               {"town.mAP.old", "town.bAK"},
+               {"town", "town.bak"}};
   for (const Case& c : cases) EXPECT_EQ(backupName(c.name), c.backup) << c.name;
+  // A name that a longer extension would take past the longest legal length is cut.
+  EXPECT_EQ(backupName(std::string(253, 'L') + ".M"), std::string(251, 'L') + ".BAK");
 }
 
 TEST_F(SaveMapTest, EnterRewritesTheFileAndKeepsTheOldOneAsBackup) {
   t.loadTiny();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
   ASSERT_EQ(t.device.seen.size(), 2u);
   EXPECT_EQ(t.device.seen[0].prompt, "Enter name of Map, Q to abort, or Enter for TINY.MAP");
   EXPECT_EQ(t.device.seen[0].cursorRow, 24);
@@ -72,8 +83,8 @@ TEST_F(SaveMapTest, SavingUnderANewNameCopiesTheOldFileBesideIt) {
   t.loadTiny();
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"  new ", "\r", "x"}));
-  EXPECT_EQ(readBytes("NEW.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("NEW.BAK"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_EQ(readBytes("NEW.MAP"), mapFileText(t.ed));
   EXPECT_NE(readBytes("NEW.MAP").find("Long hallway"), std::string::npos);
   EXPECT_EQ(t.ed.state.mapName, "NEW.MAP");
@@ -114,7 +125,7 @@ TEST_F(SaveMapTest, AnswersThatWriteNothing) {
     }
     EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
-    EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+    EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
     if (ended) {
       EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
     }
@@ -177,21 +188,24 @@ TEST_F(SaveMapTest, ATargetThatCannotBeWrittenIsRefusedBeforeAnyCopy) {
 }
 
 // A folder that takes no new file, holding a map file that may be written: the map is
-// rewritten in place, but a backup that would have to be created there is refused up front.
+// rewritten in place, but a backup that would have to be created there refuses the save.
 TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
   struct Case {
     const char* what;
     bool newMap;
     bool backupThere;
+    std::vector<std::string> keys;
     bool written;
-  } cases[] = {{"backup to create", false, false, false},
-               {"no backup for a new map", true, false, true},
-               {"backup already there", false, true, true}};
+  } cases[] = {{"backup to create", false, false, {"\r", "x"}, false},
+               // A new map over the file keeps that file as the backup, which cannot be made.
+               {"new map over the file", true, false, {"\r", "y", "x"}, false},
+               {"backup already there", false, true, {"\r", "x"}, true},
+               {"new map, backup already there", true, true, {"\r", "y", "x"}, true}};
   chmod(".", 0755);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mkdir("ro", 0777);
-    writeBytes("ro/TINY.MAP", fixtureBytes("TINY.MAP"));
+    writeBytes("ro/TINY.MAP", TinyMap);
     chmod("ro/TINY.MAP", 0666);
     if (c.backupThere) {
       writeBytes("ro/TINY.BAK", "older");
@@ -209,21 +223,29 @@ TEST_F(SaveMapTest, AReadOnlyFolderWithAWritableFile) {
       GTEST_SKIP() << "cannot drop privileges";
     }
     bool written = false;
-    bool ended = t.drive([&] { written = saveMap(t.ed, SaveVariant::Save); }, {"\r", "x"});
+    t.device.keys.clear();
+    for (const std::string& k : c.keys) t.device.keys.push_back(k[0]);
+    t.device.seen.clear();
+    bool ended = false;
+    try {
+      written = saveMap(t.ed, SaveVariant::Save);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
     if (root) {
       ASSERT_EQ(setresuid(0, 0, 0), 0);
     }
+    EXPECT_TRUE(t.device.keys.empty());
     EXPECT_FALSE(ended);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(t.ed.state.changedFlag, !c.written);
     if (c.written) {
       EXPECT_EQ(readBytes("ro/TINY.MAP"), mapFileText(t.ed));
-      if (c.backupThere) {
-        EXPECT_EQ(readBytes("ro/TINY.BAK"), fixtureBytes("TINY.MAP"));
-      }
+      EXPECT_EQ(readBytes("ro/TINY.BAK"), TinyMap);
+      EXPECT_EQ(folderNames("ro"), (std::vector<std::string>{"TINY.BAK", "TINY.MAP"}));
     } else {
-      EXPECT_TRUE(t.showed(23, "Unable to open ro/TINY.MAP for writing. Press any key."));
-      EXPECT_EQ(readBytes("ro/TINY.MAP"), fixtureBytes("TINY.MAP"));
+      EXPECT_TRUE(t.showed(23, "Unable to write ro/TINY.BAK. Press any key."));
+      EXPECT_EQ(readBytes("ro/TINY.MAP"), TinyMap);
       EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"TINY.MAP"});
     }
     chmod("ro", 0777);
@@ -242,7 +264,7 @@ TEST_F(SaveMapTest, AFailedWriteKeepsTheOldFileAndEverythingInMemory) {
       t.ed.failure.faults = {failAt, number};
       EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
       EXPECT_TRUE(t.showed(23, "Unable to write TINY.MAP. Press any key."));
-      EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+      EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
       EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
       EXPECT_TRUE(t.ed.state.changedFlag);
       EXPECT_EQ(t.ed.rooms.description[2], "Long hallway");
@@ -265,7 +287,7 @@ TEST_F(SaveMapTest, AFailedWriteOnQuitDoesNotQuit) {
 
 TEST_F(SaveMapTest, SavingThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
   mkdir("real", 0777);
-  writeBytes("real/tiny.map", fixtureBytes("TINY.MAP"));
+  writeBytes("real/tiny.map", TinyMap);
   chmod("real/tiny.map", 0640);
   symlink("real/tiny.map", "TINY.MAP");
   loadMap(t.ed, "TINY.MAP", false);
@@ -288,26 +310,37 @@ TEST_F(SaveMapTest, ANameOfTheLongestLegalLengthIsSaved) {
   EXPECT_TRUE(save(SaveVariant::Save, {std::string(251, 'l'), "\r", "x"}));
   EXPECT_EQ(t.ed.state.mapName, base + ".MAP");
   EXPECT_EQ(readBytes(base + ".MAP"), mapFileText(t.ed));
-  EXPECT_EQ(readBytes(base + ".BAK"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes(base + ".BAK"), TinyMap);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{base + ".BAK", base + ".MAP", "TINY.MAP"}));
 }
 
+// The backup takes the letter case of the map's file; one already there in another case is
+// the one replaced.
 TEST_F(SaveMapTest, ANameIsMatchedIgnoringCase) {
-  writeBytes("tiny.map", fixtureBytes("TINY.MAP"));
+  writeBytes("tiny.map", TinyMap);
   loadMap(t.ed, "TINY.MAP", false);
   edit();
   EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
   EXPECT_EQ(readBytes("tiny.map"), mapFileText(t.ed));
-  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.BAK", "tiny.map"}));
+  EXPECT_EQ(readBytes("tiny.bak"), TinyMap);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"tiny.bak", "tiny.map"}));
+  EXPECT_EQ(t.ed.state.mapName, "TINY.MAP");
+
+  std::rename("tiny.bak", "Tiny.Bak");
+  std::string first = readBytes("tiny.map");
+  edit();
+  t.ed.rooms.description[1] = "Lobby";
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(readBytes("Tiny.Bak"), first);
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"Tiny.Bak", "tiny.map"}));
 }
 
 TEST_F(SaveMapTest, ABackupOfTheFileItselfIsNotEmptied) {
-  writeBytes("TINY.BAK", fixtureBytes("TINY.MAP"));
+  writeBytes("TINY.BAK", TinyMap);
   loadMap(t.ed, "TINY.BAK", false);
   EXPECT_TRUE(save(SaveVariant::Save, {"tiny.map", "\r", "x"}));
-  EXPECT_EQ(readBytes("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
 }
 
 // The quit dialog, branch by branch.
@@ -321,7 +354,7 @@ TEST_F(SaveMapTest, QuitWithoutChanges) {
     t.ed.state.quitFlag = false;
     t.drive([&] { QuitToDos(t.ed); }, {c.key});
     EXPECT_EQ(t.ed.state.quitFlag, c.quits) << c.key;
-    EXPECT_EQ(t.prompt(),
+    EXPECT_EQ(testing::dialogueRow(t.ed.console, 23),
               std::string("Are you sure you want to quit (y/N)? ") + (c.quits ? "Y" : "N"));
   }
 }
@@ -345,22 +378,26 @@ TEST_F(SaveMapTest, QuitWithChangesDeclinedSaving) {
   }
 }
 
+// A new map saved over a file that is there asks first, and keeps that file as the backup.
 TEST_F(SaveMapTest, QuitWithChangesSaved) {
   for (const std::string key : {"y", "n"}) {
     t.loadTiny();
     edit();
     t.ed.state.newMapFlag = true;
     t.ed.state.quitFlag = false;
-    t.drive([&] { QuitToDos(t.ed); }, {"\r", "\r", key});
+    t.drive([&] { QuitToDos(t.ed); }, {"\r", "\r", "y", key});
     EXPECT_EQ(t.ed.state.quitFlag, key == "y");
-    ASSERT_EQ(t.device.seen.size(), 3u);
+    ASSERT_EQ(t.device.seen.size(), 4u);
     EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save changes? (Y/n)?");
     EXPECT_EQ(t.device.seen[1].prompt, "Enter name of Map, Q to quit, or Enter for TINY.MAP");
-    EXPECT_EQ(t.device.seen[2].prompt, "Save Finished.");
-    EXPECT_EQ(t.device.seen[2].message, "Quit to DOS (Y/n)?");
+    EXPECT_EQ(t.device.seen[2].prompt, "TINY.MAP exists. Overwrite? (y/N)");
+    EXPECT_EQ(t.device.seen[3].prompt, "Save Finished.");
+    EXPECT_EQ(t.device.seen[3].message, "Quit to DOS (Y/n)?");
     EXPECT_FALSE(t.ed.state.changedFlag);
     EXPECT_FALSE(t.ed.state.newMapFlag);
     EXPECT_EQ(readBytes("TINY.MAP"), mapFileText(t.ed));
+    EXPECT_EQ(readBytes("TINY.BAK"), TinyMap);
+    std::remove("TINY.BAK");
   }
 }
 
@@ -369,7 +406,7 @@ TEST_F(SaveMapTest, QuitWithChangesAndQAtTheNamePromptEndsAtOnce) {
   edit();
   EXPECT_TRUE(t.drive([&] { QuitToDos(t.ed); }, {"y", "q", "\r"}));
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"TINY.MAP"}));
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_NE(rowText(t.ed.console, 1).find("Thank you for using Tarvo"), std::string::npos);
 }
 
@@ -387,7 +424,8 @@ TEST_F(SaveMapTest, SaveFirstDialog) {
     EXPECT_TRUE(t.device.keys.empty());
     EXPECT_EQ(t.device.seen[0].prompt, "Changes have been made. Save current map first? (Y/n)");
     if (c.keys.size() == 1) {
-      EXPECT_EQ(t.prompt(), "Changes have been made. Save current map first? (Y/n) N");
+      EXPECT_EQ(testing::dialogueRow(t.ed.console, 23),
+                "Changes have been made. Save current map first? (Y/n) N");
     }
     EXPECT_EQ(t.ed.state.changedFlag, !c.saves);
     EXPECT_EQ(exists("TINY.BAK"), c.saves);
@@ -403,8 +441,108 @@ TEST_F(SaveMapTest, LoadingAfterQAtTheSaveFirstPromptKeepsTheChangedFlag) {
   EXPECT_EQ(t.ed.state.mapName, "other.MAP");
   EXPECT_EQ(t.ed.rooms.description[1], "Cellar");
   EXPECT_TRUE(t.ed.state.changedFlag);
-  EXPECT_EQ(readBytes("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(readBytes("TINY.MAP"), TinyMap);
   EXPECT_FALSE(exists("TINY.BAK"));
+}
+
+// A file the map was not read from is replaced only when the user says so, and so is the
+// map's own file once someone else has written it.
+TEST_F(SaveMapTest, AskedBeforeReplacingAFileThatIsNotTheMapsOwn) {
+  const std::string other = "\"Other\",1\r\n\"Cellar\",\"\",0,0,0,0,0,0\r\n";
+  struct Case {
+    const char* what;
+    bool newMap;
+    std::string typed;  // "" for Enter
+    std::function<void()> meanwhile;
+    std::string question;  // "" when none is asked
+  } cases[] = {
+      {"a new map over the map's name", true, "", [] {}, "TINY.MAP exists. Overwrite? (y/N) "},
+      {"another map", false, "other", [] {}, "OTHER.MAP exists. Overwrite? (y/N) "},
+      {"the map's own file changed on disk", false, "", [&] { writeBytes("TINY.MAP", other); },
+       "TINY.MAP changed on disk since it was read. Overwrite? (y/N) "},
+      {"the map's own file under another name", false, "./tiny.map", [] {}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string answer : {"n", "\r", "y"}) {
+      SCOPED_TRACE(std::string(c.what) + " answered " + answer);
+      for (const std::string& name : folderNames()) std::remove(name.c_str());
+      writeBytes("OTHER.MAP", other);
+      t.loadTiny();
+      edit();
+      t.ed.state.newMapFlag = c.newMap;
+      c.meanwhile();
+      const std::string target = c.typed == "other" ? "OTHER.MAP" : "TINY.MAP";
+      const std::string before = readBytes(target);
+      const bool asked = !c.question.empty();
+      const bool yes = answer == "y";
+      bool written = !asked ? save(SaveVariant::Save, {c.typed, "\r", "x"})
+                     : yes  ? save(SaveVariant::Save, {c.typed, "\r", answer, "x"})
+                            : save(SaveVariant::Save, {c.typed, "\r", answer});
+      if (asked) {
+        EXPECT_TRUE(t.showed(23, c.question.substr(0, c.question.size() - 1)));
+      } else {
+        EXPECT_EQ(t.device.seen.size(), c.typed.size() + 2) << "no question";
+      }
+      EXPECT_EQ(t.showed(24, "Save Finished. Press any Key to Continue."), !asked || yes);
+      if (asked && !yes) {
+        EXPECT_EQ(testing::dialogueRow(t.ed.console, 23), c.question + "N")
+            << "the answer is written after the question";
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readBytes(target), before);
+        EXPECT_EQ(folderNames(), (std::vector<std::string>{"OTHER.MAP", "TINY.MAP"}));
+        EXPECT_TRUE(t.ed.state.changedFlag);
+        EXPECT_EQ(t.ed.state.newMapFlag, c.newMap);
+        continue;
+      }
+      EXPECT_TRUE(written);
+      EXPECT_FALSE(t.ed.state.changedFlag);
+      EXPECT_EQ(readBytes(target), mapFileText(t.ed));
+      // The backup keeps the file replaced, or for another map's name the map's old file.
+      std::string backup = target == "OTHER.MAP" ? "OTHER.BAK" : "TINY.BAK";
+      EXPECT_EQ(readBytes(backup), target == "OTHER.MAP" ? TinyMap : before);
+      if (!asked) break;
+    }
+  }
+}
+
+TEST_F(SaveMapTest, AMapJustSavedIsNotAskedAboutAgain) {
+  t.loadTiny();
+  for (int round = 0; round < 2; ++round) {
+    edit();
+    EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+    EXPECT_EQ(t.device.seen.size(), 2u);
+  }
+  // Saved under a new name, that file is the map's own from then on.
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"fresh", "\r", "x"}));
+  edit();
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_EQ(t.device.seen.size(), 2u);
+  EXPECT_EQ(t.ed.state.mapName, "FRESH.MAP");
+}
+
+TEST_F(SaveMapTest, DecliningToOverwriteOnQuitDoesNotQuit) {
+  t.loadTiny();
+  edit();
+  writeBytes("OTHER.MAP", "other");
+  EXPECT_FALSE(t.drive([&] { QuitToDos(t.ed); }, {"y", "other", "\r", "n"}));
+  EXPECT_FALSE(t.ed.state.quitFlag);
+  EXPECT_TRUE(t.ed.state.changedFlag);
+  EXPECT_EQ(readBytes("OTHER.MAP"), "other");
+}
+
+// Once the map opened from a rescue file is saved, the rescue file goes; not before.
+TEST_F(SaveMapTest, ASavedRescueIsRemoved) {
+  t.loadTiny();
+  edit();
+  writeBytes("TINY.SAV", TinyMap);
+  t.ed.rescueFile = "TINY.SAV";
+  t.ed.failure.faults = {4, 61};
+  EXPECT_FALSE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_TRUE(testing::exists("TINY.SAV"));
+  EXPECT_TRUE(save(SaveVariant::Save, {"\r", "x"}));
+  EXPECT_FALSE(testing::exists("TINY.SAV"));
+  EXPECT_EQ(t.ed.rescueFile, "");
 }
 
 }  // namespace

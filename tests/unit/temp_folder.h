@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,23 @@ inline std::vector<std::string> folderNames(const std::string& folder = ".") {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// One record of the error log; the fourth item is the message.
+inline const std::regex LogLine(
+    R"re("ZEMBO 1\.10, 02/03/93\.","\d\d-\d\d-\d{4}","\d\d:\d\d:\d\d","([^"]*)"\r\n)re");
+
+// The messages of the error log, oldest first; every line must be a whole record.
+inline std::vector<std::string> errorLogMessages(const std::string& path = "TARVO.LOG") {
+  std::string log = readBytes(path);
+  std::vector<std::string> messages;
+  std::string rebuilt;
+  for (std::sregex_iterator it(log.begin(), log.end(), LogLine), end; it != end; ++it) {
+    messages.push_back((*it)[1]);
+    rebuilt += it->str();
+  }
+  EXPECT_EQ(rebuilt, log) << "nothing in the log but records";
+  return messages;
 }
 
 // The bytes of a file of tests/fixtures.

@@ -1,0 +1,221 @@
+// The real program with its file calls made to fail (a shim preloaded into it) and on a small
+// real file system that fills up: every save either finishes or is refused with the files as
+// they were, the user stays in the editor, and a rescue file once written stays.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "harness.h"
+#include "map_text.h"
+
+#ifndef TARVO_FAULT_SHIM
+#define TARVO_FAULT_SHIM ""
+#endif
+
+namespace tarvo::e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The sanitizers' runtime wants to be the first library; the shim comes before it.
+std::string asanOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return std::string(given ? given : "") + (given ? ":" : "") + "verify_asan_link_order=0";
+}
+
+class Faulty : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The harness hands the test's own ASAN_OPTIONS on first; they must allow the shim too.
+    setenv("ASAN_OPTIONS", asanOptions().c_str(), 1);
+  }
+  // Starts on TINY.MAP with these calls failing, and changes the title.
+  void startTiny(const std::string& faults, const std::string& args = "tiny") {
+    if (!dir.exists(args == "tiny" ? "TINY.MAP" : "fs/TINY.MAP")) dir.copyFixture("TINY.MAP");
+    StartOptions o;
+    o.args = {args};
+    o.dir = dir.path();
+    o.env = {{"LD_PRELOAD", TARVO_FAULT_SHIM}, {"TARVO_FAULTS", faults}};
+    s.start(o);
+    ASSERT_TRUE(s.waitForText(1, "[Tiny Inn]")) << s.dump();
+    s.send("t");
+    ASSERT_TRUE(s.waitForText(23, "Enter new Description for the current Map")) << s.dump();
+    s.send("Big Inn\r");
+    ASSERT_TRUE(s.waitForText(1, "[Big Inn]")) << s.dump();
+    ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  }
+  // [S] and Enter; the rows the save stops at with a key to press.
+  void save(const std::string& name = "TINY.MAP") {
+    s.send("s");
+    ASSERT_TRUE(s.waitForText(23, "or Enter for " + name)) << s.dump();
+    s.send("\r");
+  }
+  void pressOn() {
+    s.send("x");
+    ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  }
+  // The map in memory still counts as changed: the user can save it again.
+  void expectStillChanged() {
+    s.send("q");
+    ASSERT_TRUE(waitForRow(s, 23, "Changes have been made. Save changes? (Y/n)?")) << s.dump();
+    s.send("n");
+    ASSERT_TRUE(waitForRow(s, 24, "Quit to DOS (Y/n)?")) << s.dump();
+    s.send("n");
+    ASSERT_TRUE(waitForIdle(s)) << s.dump();
+    EXPECT_TRUE(s.running());
+  }
+  std::string log() const { return dir.read("TARVO.LOG"); }
+
+  TempDir dir;
+  PtySession s;
+};
+
+struct RefusedCase {
+  const char* name;
+  const char* faults;
+  const char* message;
+  const char* logged;  // the log's last item; "" when the log could not be written either
+};
+
+class RefusedBackup : public Faulty, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedBackup, LeavesEverythingAsItWas) {
+  const RefusedCase& c = GetParam();
+  startTiny(c.faults);
+  save();
+  ASSERT_TRUE(waitForRow(s, 23, c.message)) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 24), "");
+  pressOn();
+  EXPECT_NE(s.rowText(1).find("TINY.MAP [Big Inn]"), std::string::npos) << s.dump();
+  expectStillChanged();
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.names(), (Names{"TARVO.LOG", "TINY.MAP"}));
+  if (*c.logged) {
+    EXPECT_NE(log().find(std::string(",\"") + c.logged + "\"\r\n"), std::string::npos) << log();
+  } else {
+    EXPECT_EQ(log(), "");
+  }
+}
+
+// Before the backup's temporary is closed, the map read at the start and the check that the
+// target may be written have each closed a file.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedBackup,
+    testing::Values(RefusedCase{"DiskStaysFull", "write:1:ENOSPC:0",
+                                "Unable to write TINY.BAK. Press any key.", ""},
+                    RefusedCase{"DiskFullOnce", "write:1:ENOSPC",
+                                "Unable to write TINY.BAK. Press any key.",
+                                "Disk full error writing to TINY.BAK in Copyfile."},
+                    RefusedCase{"OneTimeIoError", "write:2:EIO",
+                                "Unable to write TINY.BAK. Press any key.", "Error  57"},
+                    RefusedCase{"SyncFails", "fsync:1:EIO",
+                                "Unable to write TINY.BAK. Press any key.", "Error  57"},
+                    RefusedCase{"CloseFails", "close:3:EIO",
+                                "Unable to write TINY.BAK. Press any key.", "Error  57"},
+                    RefusedCase{"RenameFails", "rename:1:EIO",
+                                "Unable to write TINY.BAK. Press any key.", "Error  57"},
+                    RefusedCase{"LinkFails", "linkat:1:EIO",
+                                "Unable to write TINY.BAK. Press any key.", "Error  57"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST_F(Faulty, AFailingMapWriteKeepsTheOldMapAndTheNewBackup) {
+  // Writes 1 to 3 copy the map to the backup.
+  startTiny("write:4:ENOSPC");
+  save();
+  ASSERT_TRUE(waitForRow(s, 23, "Unable to write TINY.MAP. Press any key.")) << s.dump();
+  pressOn();
+  expectStillChanged();
+  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+}
+
+TEST_F(Faulty, AFolderNotSyncedAfterTheRenameStillFinishesTheSave) {
+  // The first folder sync is the backup's.
+  startTiny("fsyncdir:2:EIO");
+  save();
+  ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 23), "Saved, but the disk has not confirmed it (Error  57).");
+  pressOn();
+  EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
+  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+  // Saved: quitting asks nothing about changes.
+  s.send("q");
+  ASSERT_TRUE(waitForRow(s, 23, "Are you sure you want to quit (y/N)?")) << s.dump();
+}
+
+TEST_F(Faulty, WithoutUnnamedFilesTheTemporariesHaveNamesAndGo) {
+  startTiny("tmpfile:1:EOPNOTSUPP:0");
+  save();
+  ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  pressOn();
+  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+}
+
+// A rescue written and synced is kept, whatever its close says: unnamed, and named from the
+// start as where the file system has no unnamed files. The map read at the start is close 1.
+class RescueClose : public Faulty, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RescueClose, FailingAfterTheSyncKeepsTheRescue) {
+  startTiny(GetParam());
+  s.signal(SIGTERM);
+  ASSERT_EQ(s.waitExit(), 0) << s.dump();
+  EXPECT_NE(s.output().find("Unsaved map written to TINY.SAV."), std::string::npos);
+  EXPECT_EQ(dir.read("TINY.SAV").rfind("\"Big Inn\",2\r\n", 0), 0u);
+  EXPECT_EQ(dir.names(), (Names{"TINY.MAP", "TINY.SAV"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RescueClose,
+                         testing::Values("close:2:EIO:0", "tmpfile:1:EOPNOTSUPP:0,close:2:EIO:0"));
+
+// A real file system of 64 KiB, full: the backup does not fit and the save is refused; once
+// there is room, the same session saves.
+TEST_F(Faulty, ARealFullDisk) {
+  std::filesystem::path fs = dir.path() / "fs";
+  std::filesystem::create_directory(fs);
+  if (geteuid() != 0 || mount("tmpfs", fs.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{fs.string()};
+  dir.copyFixture("TINY.MAP", "fs/TINY.MAP");
+  {
+    std::ofstream filler(fs / "filler", std::ios::binary);
+    std::string block(4096, 'f');
+    for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
+  }
+  startTiny("", "fs/tiny");
+  save("FS/TINY.MAP");
+  ASSERT_TRUE(waitForRow(s, 23, "Unable to write fs/TINY.BAK. Press any key.")) << s.dump();
+  pressOn();
+  EXPECT_NE(log().find(",\"Disk full error writing to fs/TINY.BAK in Copyfile.\"\r\n"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(dir.read("fs/TINY.MAP"), fixture("TINY.MAP"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fs)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{"TINY.MAP", "filler"}));
+
+  std::filesystem::remove(fs / "filler");
+  save("FS/TINY.MAP");
+  ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
+  pressOn();
+  EXPECT_EQ(dir.read("fs/TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("fs/TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
+  s.signal(SIGKILL);
+  s.waitExit();
+}
+
+}  // namespace
+}  // namespace tarvo::e2e

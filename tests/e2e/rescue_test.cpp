@@ -1,0 +1,135 @@
+// The rescue file from end to end: written on a signal where it can go and said where, and
+// offered at the next start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "harness.h"
+#include "map_text.h"
+
+namespace tarvo::e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string RescuedInn =
+    "\"Rescued Inn\",2\r\n"
+    "\"Front desk, lobby\",\"N\",2,0,0,0,0,0\r\n"
+    "\"Hallway\",\"S\",0,1,0,0,0,0\r\n";
+
+// Sets a file's modification time, seconds from now; returns it as the offer shows it.
+std::string age(const std::filesystem::path& path, int seconds) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec += seconds;
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  std::tm local{};
+  localtime_r(&times[0].tv_sec, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%m-%d-%Y %H:%M:%S", &local);
+  return text;
+}
+
+class RescueOffer : public testing::Test {
+ protected:
+  // TINY.MAP, and TINY.SAV with the Rescued Inn written some seconds after it.
+  std::string plant(int rescueLater) {
+    dir.copyFixture("TINY.MAP");
+    dir.write("TINY.SAV", RescuedInn);
+    age(dir.path() / "TINY.MAP", -100);
+    return age(dir.path() / "TINY.SAV", -100 + rescueLater);
+  }
+  TempDir dir;
+  PtySession s;
+};
+
+TEST_F(RescueOffer, ANewerRescueIsOfferedAndOnceSavedRemoved) {
+  std::string when = plant(60);
+  s.start({"tiny"}, dir.path());
+  ASSERT_TRUE(waitForRow(s, 23, "Rescue file TINY.SAV of " + when + " is newer than TINY.MAP."))
+      << s.dump();
+  ASSERT_TRUE(waitForRow(s, 24, "Open it instead? (y/N)")) << s.dump();
+  s.send("y");
+  // The rescued map goes by the map's own name, and counts as changed.
+  ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Rescued Inn]")) << s.dump();
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  EXPECT_TRUE(dir.exists("TINY.SAV")) << "kept until the map is saved";
+  s.send("q");
+  ASSERT_TRUE(waitForRow(s, 23, "Changes have been made. Save changes? (Y/n)?")) << s.dump();
+  s.send("y");
+  ASSERT_TRUE(s.waitForText(23, "Q to quit, or Enter for TINY.MAP")) << s.dump();
+  s.send("\r");
+  ASSERT_TRUE(waitForRow(s, 24, "Quit to DOS (Y/n)?")) << s.dump();
+  s.send("y");
+  ASSERT_EQ(s.waitExit(), 0) << s.dump();
+  EXPECT_EQ(dir.read("TINY.MAP"), RescuedInn);
+  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+}
+
+TEST_F(RescueOffer, DeclinedTheMapIsReadAndTheRescueKept) {
+  plant(60);
+  s.start({"tiny"}, dir.path());
+  ASSERT_TRUE(waitForRow(s, 24, "Open it instead? (y/N)")) << s.dump();
+  s.send("\r");
+  ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  s.send("q");
+  ASSERT_TRUE(waitForRow(s, 23, "Are you sure you want to quit (y/N)?")) << s.dump();
+  s.send("y");
+  ASSERT_EQ(s.waitExit(), 0) << s.dump();
+  EXPECT_EQ(dir.read("TINY.SAV"), RescuedInn);
+  EXPECT_EQ(dir.names(), (Names{"TINY.MAP", "TINY.SAV"}));
+}
+
+TEST_F(RescueOffer, AnOlderRescueIsNotOffered) {
+  plant(-50);
+  s.start({"tiny"}, dir.path());
+  ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+}
+
+// A new map in a folder that is not there: the rescue goes to the home folder, and the
+// terminal says so after the program has ended.
+TEST(RescueOnSignal, GoesHomeWhenTheMapsFolderCannotTakeIt) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "home");
+  const std::string home = (dir.path() / "home").string();
+  StartOptions o;
+  o.args = {"nowhere/fresh"};
+  o.dir = dir.path();
+  o.env = {{"HOME", home}};
+  {
+    PtySession s;
+    s.start(o);
+    ASSERT_TRUE(s.waitForText(23, "Create a new motel? (y/N)")) << s.dump();
+    s.send("y");
+    ASSERT_TRUE(s.waitForText(23, "Title of the motel")) << s.dump();
+    s.send("Lost Inn\r");
+    ASSERT_TRUE(s.waitForText(23, "Enter Number of Rooms")) << s.dump();
+    s.send("\r");
+    ASSERT_TRUE(s.waitForText(1, "[Lost Inn]")) << s.dump();
+    s.signal(SIGTERM);
+    ASSERT_EQ(s.waitExit(), 0) << s.dump();
+    EXPECT_TRUE(s.cooked());
+    const std::string note = "Unsaved map written to " + home + "/FRESH.SAV.";
+    EXPECT_NE(s.output().find(note), std::string::npos) << s.dump();
+    EXPECT_NE(s.screenText().find(note), std::string::npos) << s.dump();
+  }
+  struct stat st;
+  ASSERT_EQ(stat((home + "/FRESH.SAV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(dir.read("home/FRESH.SAV").rfind("\"Lost Inn\",30\r\n", 0), 0u);
+
+  PtySession again;
+  again.start({home + "/fresh.sav"}, dir.path());
+  ASSERT_TRUE(again.waitForText(1, "[Lost Inn]")) << again.dump();
+}
+
+}  // namespace
+}  // namespace tarvo::e2e
