@@ -72,6 +72,12 @@ std::string linkText(int target) {
   return rightAligned(digits.size() > LinkWidth - 1 ? "####" : digits, LinkWidth);
 }
 
+// A row of the detail area that more would follow: » at its end, in place of its last
+// character when it has no room left.
+std::string endsCut(const std::string& row) {
+  return (row.size() < TextWidth ? row : row.substr(0, TextWidth - 1)) + More;
+}
+
 std::string cutToWidth(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text + std::string(width - text.size(), ' ');
   return text.substr(0, width - 1) + More;
@@ -204,12 +210,11 @@ struct RoomListView {
     }
     std::vector<Line> lines(description.begin(),
                             description.begin() + static_cast<std::ptrdiff_t>(shownDescription));
-    if (shownDescription < description.size())
-      lines.back().text = cutToWidth(lines.back().text + " ", TextWidth);
+    if (shownDescription < description.size()) lines.back().text = endsCut(lines.back().text);
     for (const Line& l : findings) lines.push_back(l);
     if (lines.size() > rows) {
       lines.resize(rows);
-      lines.back().text = cutToWidth(lines.back().text + std::string(TextWidth, ' '), TextWidth);
+      lines.back().text = endsCut(lines.back().text);
     }
     for (std::size_t i = 0; i < rows; ++i) {
       setCursor(c, DetailTop + static_cast<int>(i), 2);

@@ -116,6 +116,22 @@ TEST(RoomList, ALongDescriptionIsShownWhole) {
   EXPECT_EQ(rowOf(m.seen(0), 3, 7, 48), text.substr(0, 41) + static_cast<char>(175));
 }
 
+// A description too long for the area (only a file can hold one) leaves room for the
+// findings, and says where it was cut.
+TEST(RoomList, WhatDoesNotFitEndsInAMark) {
+  ListedMap m;
+  std::string text;
+  for (int i = 0; text.size() < 1000; ++i) text += "word" + std::to_string(i) + " ";
+  m.t.room(5, text, {{'U', 30000}});
+  m.list({End, Esc});
+  const ScreenImage& s = m.seen(1);
+  const std::vector<std::string> rows = wrapText(text, 78);
+  for (int row = 15; row <= 18; ++row) EXPECT_EQ(rowOf(s, row), rows[row - 15]);
+  EXPECT_EQ(rowOf(s, 19), rows[4] + static_cast<char>(175));
+  EXPECT_EQ(rowOf(s, 20), "! Up leads to room 30000, outside 1-300.");
+  EXPECT_EQ(rowOf(s, 21), "* No path from room 1 reaches this room.");
+}
+
 // Each key moves the selection; the number is the room the detail area then shows.
 TEST(RoomList, KeysMoveTheSelection) {
   ListedMap m;
