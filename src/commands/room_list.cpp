@@ -22,7 +22,6 @@ constexpr std::size_t TextWidth = 78;  // columns 2-79
 
 // Columns of a list row: the mark, the number, the description and the six links.
 constexpr int MarkColumn = 2;
-constexpr int NumberColumn = 3;
 constexpr int DescriptionColumn = 7;
 constexpr std::size_t DescriptionWidth = 42;
 constexpr int LinksColumn = 50;
@@ -78,7 +77,8 @@ std::string endsCut(const std::string& row) {
   return (row.size() < TextWidth ? row : row.substr(0, TextWidth - 1)) + More;
 }
 
-std::string cutToWidth(const std::string& text, std::size_t width) {
+// Exactly width characters: the text padded, or cut with ».
+std::string fitted(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text + std::string(width - text.size(), ' ');
   return text.substr(0, width - 1) + More;
 }
@@ -161,7 +161,7 @@ struct RoomListView {
     colour(NumberColour);
     writeText(c, rightAligned(bareNumber(room), 3) + " ");
     colour(NormalColour);
-    writeText(c, cutToWidth(ed.rooms.description[room], DescriptionWidth) + " ");
+    writeText(c, fitted(ed.rooms.description[room], DescriptionWidth) + " ");
     for (int d = 1; d <= 6; ++d) {
       colour(ColourTable[d]);
       writeText(c, linkText(ed.rooms.links[room][d]));
