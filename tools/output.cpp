@@ -31,8 +31,18 @@ bool writeOutput(const std::string& name, const std::string& bytes, std::string&
   FailureState trap;
   bool written =
       writeFileSafely(trap, name, [&](TextFile& file) { return writeFile(trap, file, bytes); });
-  if (!written) error = name + ": " + failureText(trap.errorNumber);
+  if (!written) {
+    error = name + ": " + failureText(trap.errorNumber);
+  } else if (trap.errorFlag) {
+    error = unconfirmedWrite(name, trap);
+  }
   return written;
+}
+
+std::string unconfirmedWrite(const std::string& name, const FailureState& trap) {
+  // The rename has happened, so the file is written; only the folder's sync failed after it.
+  return name + ": written, but the disk has not confirmed it (" + failureText(trap.errorNumber) +
+         ")";
 }
 
 bool readWholeFile(const std::string& name, std::size_t maxBytes, std::string& bytes,

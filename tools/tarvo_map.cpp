@@ -160,9 +160,9 @@ std::vector<Finding> findingsOf(const LoadedMap& loaded) {
 
 bool finish(const std::string& bytes, const std::string& output) {
   std::string error;
-  if (writeOutput(output, bytes, error)) return true;
-  say(error);
-  return false;
+  bool written = writeOutput(output, bytes, error);
+  if (!error.empty()) say(error);
+  return written;
 }
 
 int runCheck(const Invocation& inv) {
@@ -258,11 +258,13 @@ int runFromJson(const Invocation& inv) {
   }
   if (inv.output == "-") return finish(mapFileText(*map), "-") ? Clean : Trouble;
   map->state.mapName = inv.output;
+  map->failure = FailureState{};
   if (!writeFileSafely(map->failure, inv.output,
                        [&](TextFile& file) { return writeMapFile(*map, file); })) {
     say(inv.output + ": " + failureText(map->failure.errorNumber));
     return Trouble;
   }
+  if (map->failure.errorFlag) say(unconfirmedWrite(inv.output, map->failure));
   return Clean;
 }
 

@@ -129,6 +129,27 @@ TEST(ToolJson, FromJsonToStandardOutputAndFromStandardInput) {
   EXPECT_EQ(fromStdin.out, castle);
 }
 
+// Once the new map is renamed into place it is written: a folder that will not sync after
+// that is a warning on a finished write, not a failure (the file failing calls on purpose).
+TEST(ToolJson, AFolderThatWillNotSyncIsAWarningAfterTheWrite) {
+  const std::string castle = readBytes(TARVO_EXAMPLES "/CASTLE.MAP");
+  ScratchFolder dir;
+  writeBytes(dir / "castle.json", runTool({{"json", TARVO_EXAMPLES "/CASTLE.MAP"}}).out);
+  writeBytes(dir / "OLD.MAP", readBytes(TARVO_FIXTURES "/TINY.MAP"));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> environment = {
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+      std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+          "verify_asan_link_order=0",
+      "LD_PRELOAD=" TARVO_FAULT_SHIM, "TARVO_FAULTS=fsyncdir:1:EIO"};
+  ToolRun run =
+      runTool({{"from-json", dir / "castle.json", "-o", dir / "OLD.MAP"}, ".", "", environment});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "tarvo-map: " + (dir / "OLD.MAP") +
+                         ": written, but the disk has not confirmed it (Input/output error)\n");
+  EXPECT_EQ(readBytes(dir / "OLD.MAP"), castle);
+}
+
 // Refused JSON leaves the target as it was: an old map stays, a new one is not made.
 TEST(ToolJson, RefusedJsonWritesNothing) {
   struct Case {
