@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -404,6 +405,18 @@ void TerminalDevice::showNotice() {
                                "to return to the map."});
   } else {
     lines.insert(lines.end(), {"Make it larger to go on,", "or press Esc, q or Ctrl+C to quit."});
+  }
+  // A terminal too short for the whole notice gets the two lines that matter, each cut to
+  // its width, so that no line lands on another or wraps.
+  if (static_cast<int>(lines.size()) > rows_) {
+    lines = {lines[1], hasUnsavedChanges() ? "Unsaved changes: make it larger."
+                                           : "Make it larger, or press q to quit."};
+  }
+  if (static_cast<int>(lines.size()) > rows_)
+    lines.resize(static_cast<std::size_t>(std::max(rows_, 1)));
+  for (std::string& line : lines) {
+    if (static_cast<int>(line.size()) > cols_)
+      line.resize(static_cast<std::size_t>(std::max(cols_, 1)));
   }
   std::string text = SyncBegin;
   text += "\x1b[0m\x1b[H\x1b[2J";

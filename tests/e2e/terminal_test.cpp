@@ -172,6 +172,39 @@ TEST_P(QuitUnderTheNotice, EndsAtOnceWithoutUnsavedChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitUnderTheNotice, testing::Values("Esc", "q", "Q", "Ctrl+C"));
 
+// A terminal too short or too narrow for the whole notice gets its two lines that matter, cut
+// to its width: no line lands on another, and q still quits.
+TEST(SmallTerminal, ATinyTerminalGetsTheShortNotice) {
+  struct Case {
+    int rows, cols;
+    std::vector<std::string> shown;  // the rows, trimmed
+  } cases[] = {
+      {3, 40, {"Tarvo needs at least 80x24.", "Make it larger, or press q to quit.", ""}},
+      {2, 12, {"Tarvo needs", "Make it larg"}},
+      {1, 30, {"Tarvo needs at least 80x24."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    TempDir dir;
+    dir.copyFixture("TINY.MAP");
+    PtySession s;
+    StartOptions o = sized(dir, {"tiny"}, c.rows);
+    o.cols = c.cols;
+    s.start(o);
+    ASSERT_TRUE(s.waitForScreen(c.shown[0])) << s.dump();
+    ASSERT_TRUE(s.waitFor([&] {
+      for (int r = 1; r <= c.rows; ++r) {
+        std::string row = s.rowText(r);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row != c.shown[static_cast<std::size_t>(r - 1)]) return false;
+      }
+      return true;
+    })) << s.dump();
+    s.sendKey("q");
+    EXPECT_EQ(s.waitExit(), 0) << s.dump();
+  }
+}
+
 // With unsaved changes the notice says so and the quit keys are refused like any other: only
 // the map, once the terminal is large enough, can save them.
 TEST(SmallTerminal, UnsavedChangesKeepTheProgramUnderTheNotice) {
