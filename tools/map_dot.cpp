@@ -172,9 +172,13 @@ class DotWriter {
       attrs.push_back((backwards ? "headlabel=\"" : "taillabel=\"") + letter + "\"");
       attrs.push_back("style=dashed");
     }
-    if (tail != head && d <= 2) attrs.insert(attrs.end(), {"tailport=s", "headport=n"});
-    if (tail != head && (d == 3 || d == 4)) attrs.insert(attrs.end(), {"tailport=e", "headport=w"});
     const bool sameRank = inUse(target) && groups_.find(room) == groups_.find(target);
+    if (tail != head && d <= 2) attrs.insert(attrs.end(), {"tailport=s", "headport=n"});
+    // Rooms of one rank already stand west to east; ports on such a flat edge would only cost
+    // it the arrowhead at its tail.
+    if (tail != head && (d == 3 || d == 4) && !sameRank) {
+      attrs.insert(attrs.end(), {"tailport=e", "headport=w"});
+    }
     const char* colour = !inUse(target) ? MissingColour : d >= 5 ? UpDownColour : nullptr;
     if (colour) {
       attrs.push_back(std::string("color=\"") + colour + "\"");
