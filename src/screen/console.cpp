@@ -128,24 +128,10 @@ std::string rowText(const Console& con, int row, int first, int last) {
   return text;
 }
 
-ScreenImage saveScreen(const Console& con) {
-  ScreenImage image;
-  std::copy(&con.cells[0][0], &con.cells[0][0] + ScreenRows * ScreenColumns, &image.cells[0][0]);
-  image.fg = con.fg;
-  image.bg = con.bg;
-  image.row = con.row;
-  image.col = con.col;
-  image.pendingWrap = con.pendingWrap;
-  return image;
-}
+ScreenImage saveScreen(const Console& con) { return con; }
 
 void restoreScreen(Console& con, const ScreenImage& image) {
-  std::copy(&image.cells[0][0], &image.cells[0][0] + ScreenRows * ScreenColumns, &con.cells[0][0]);
-  con.fg = image.fg;
-  con.bg = image.bg;
-  con.row = image.row;
-  con.col = image.col;
-  con.pendingWrap = image.pendingWrap;
+  static_cast<ScreenImage&>(con) = image;
 }
 
 std::optional<Key> pollKey(Console& con) {

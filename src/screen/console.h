@@ -19,25 +19,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The 80x25 text screen the whole program draws on, with its own copy of every cell,
-// the cursor (with the pending wrap after column 80) and the key queue.
-struct Console {
-  Cell cells[ScreenRows][ScreenColumns];
-  std::uint8_t fg = 7;
-  std::uint8_t bg = 0;
-  int row = 1;
-  int col = 1;
-  bool pendingWrap = false;
-  std::deque<Key> keyQueue;
-  int heldScanCode = -1;  // -1: none held
-  long scrolls = 0;       // how often the text window has scrolled; line input follows it
-  // Waiting for a command, which is one key: there is no place to show where typing goes.
-  bool hideCursor = false;
-  Device* device = nullptr;
-};
-
-// What a view that takes the whole screen puts back when it closes: every cell, the colours
-// and the cursor, so the screen returns exactly as it was.
+// What the screen shows: every cell, the colours and the cursor (with the pending wrap after
+// column 80). A view that takes the whole screen keeps a copy and puts it back when it closes,
+// so the screen returns exactly as it was.
 struct ScreenImage {
   Cell cells[ScreenRows][ScreenColumns];
   std::uint8_t fg = 7;
@@ -46,6 +30,17 @@ struct ScreenImage {
   int col = 1;
   bool pendingWrap = false;
   bool operator==(const ScreenImage&) const = default;
+};
+
+// The 80x25 text screen the whole program draws on, with its own copy of every cell, the
+// cursor and the key queue.
+struct Console : ScreenImage {
+  std::deque<Key> keyQueue;
+  int heldScanCode = -1;  // -1: none held
+  long scrolls = 0;       // how often the text window has scrolled; line input follows it
+  // Waiting for a command, which is one key: there is no place to show where typing goes.
+  bool hideCursor = false;
+  Device* device = nullptr;
 };
 
 ScreenImage saveScreen(const Console& con);
