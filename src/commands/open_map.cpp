@@ -1,5 +1,6 @@
 #include "commands/open_map.h"
 
+#include "commands/command_dialogue.h"
 #include "commands/save_map.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
@@ -39,9 +40,7 @@ void createNewMap(Editor& ed, const std::string& name) {
   Console& con = ed.console;
   clearPromptRows(con);
   showPrompt(con, "Unable to open " + name + " for reading. Create a new motel? (y/N) ");
-  ed.state.answer = getAnswer(con, "NY");
-  writeText(con, ed.state.answer);
-  if (ed.state.answer != "Y") showExitScreen(ed);
+  if (askAndEcho(ed, "NY") != "Y") showExitScreen(ed);
 
   clearPromptRows(con);
   goPromptRow(con);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "commands/command_dialogue.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/map_names.h"
@@ -23,8 +24,8 @@ const char* namePrompt(SaveVariant variant) {
                                             : "Enter name of Map, Q to abort, or Enter for ";
 }
 
-// Shows text on the prompt row and waits for a key.
-void refuse(Editor& ed, const std::string& text) {
+// A save that cannot go on says why on the prompt row and waits for a key.
+void refuseSave(Editor& ed, const std::string& text) {
   clearPromptRows(ed.console);
   showPrompt(ed.console, text);
   getAnswer(ed.console, "");
@@ -57,16 +58,13 @@ void showFinished(Editor& ed, SaveVariant variant, const std::string& warning) {
 // Asks the quit question of the message row and sets the quit flag on Y.
 void askQuitToDos(Editor& ed) {
   showMessage(ed.console, "Quit to DOS (Y/n)?");
-  ed.state.answer = getAnswer(ed.console, "YN");
-  if (ed.state.answer == "Y") ed.state.quitFlag = true;
+  if (ask(ed, "YN") == "Y") ed.state.quitFlag = true;
 }
 
-// Asks a one-key question and writes the answer letter after it.
-std::string askAndEcho(Editor& ed, const std::string& question, const std::string& choices) {
+// Asks a one-key question on the prompt row and writes the answer letter after it.
+std::string askOnPromptRow(Editor& ed, const std::string& question, const std::string& choices) {
   showPrompt(ed.console, question);
-  ed.state.answer = getAnswer(ed.console, choices);
-  writeText(ed.console, ed.state.answer);
-  return ed.state.answer;
+  return askAndEcho(ed, choices);
 }
 
 // A (y/N) question about a file: a name too long for the row loses its start, so that the
@@ -79,7 +77,7 @@ bool confirmAbout(Editor& ed, const std::string& name, const std::string& questi
     shown = "..." + shown.substr(shown.size() - std::min(keep, shown.size()));
   }
   clearPromptRows(ed.console);
-  return askAndEcho(ed, shown + question, "NY") == "Y";
+  return askOnPromptRow(ed, shown + question, "NY") == "Y";
 }
 
 // The files a save touches, each looked up on disk once: what is checked before anything
@@ -141,7 +139,7 @@ bool keepBackup(Editor& ed, const ResolvedName& source, const ResolvedName& back
   if (failure.empty()) return true;
   FailureState logging;
   appendToErrorLog(logging, ed.errorLogName, currentDateTime(), failure);
-  refuse(ed, "Unable to write " + backup.name + ". Press any key.");
+  refuseSave(ed, "Unable to write " + backup.name + ". Press any key.");
   return false;
 }
 
@@ -159,7 +157,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   ed.failure.errorFlag = false;
   if (!canWriteTarget(ed.failure, target.file)) {
-    refuse(ed, "Unable to open " + target.name + " for writing. Press any key.");
+    refuseSave(ed, "Unable to open " + target.name + " for writing. Press any key.");
     return false;
   }
   if (!mayReplace(ed, target)) return false;
@@ -172,7 +170,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   if (!writeFileSafely(
           ed.failure, target.file, [&](TextFile& file) { return writeMapFile(ed, file); },
           &written)) {
-    refuse(ed, "Unable to write " + target.name + ". Press any key.");
+    refuseSave(ed, "Unable to write " + target.name + ". Press any key.");
     return false;
   }
   // The new file is in place: from here on this is a finished save, whatever the disk says.
@@ -194,7 +192,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
 
 void saveFirstDialog(Editor& ed) {
   clearPromptRows(ed.console);
-  if (askAndEcho(ed, "Changes have been made. Save current map first? (Y/n) ", "YN") == "Y") {
+  if (askOnPromptRow(ed, "Changes have been made. Save current map first? (Y/n) ", "YN") == "Y") {
     saveMap(ed, SaveVariant::SaveFirst);
   }
 }
@@ -203,12 +201,12 @@ void SaveMap(Editor& ed) { saveMap(ed, SaveVariant::Save); }
 
 void QuitToDos(Editor& ed) {
   if (!ed.state.changedFlag) {
-    if (askAndEcho(ed, "Are you sure you want to quit (y/N)? ", "NY") == "Y") {
+    if (askOnPromptRow(ed, "Are you sure you want to quit (y/N)? ", "NY") == "Y") {
       ed.state.quitFlag = true;
     }
     return;
   }
-  if (askAndEcho(ed, "Changes have been made. Save changes? (Y/n)? ", "YN") == "Y") {
+  if (askOnPromptRow(ed, "Changes have been made. Save changes? (Y/n)? ", "YN") == "Y") {
     if (!saveMap(ed, SaveVariant::SaveOnQuit)) return;
     askQuitToDos(ed);
     drawTitleBar(ed);
