@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/exit_screen.h"
 #include "screen/terminal_device.h"
+#include "text/version.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   if (argc == 2) {
     std::string arg = argv[1];
     if (arg == "--help" || arg == "-h") return printAndEnd(Usage);
-    if (arg == "--version" || arg == "-V") return printAndEnd("tarvo " TARVO_VERSION "\n");
+    if (arg == "--version" || arg == "-V")
+      return printAndEnd(std::string("tarvo ") + tarvo::VersionNumber + "\n");
   }
 
   std::string tail;

@@ -12,16 +12,13 @@
 #include "model/map_check.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
+#include "text/version.h"
 #include "tools/check_report.h"
 #include "tools/graphviz.h"
 #include "tools/map_dot.h"
 #include "tools/map_json.h"
 #include "tools/map_source.h"
 #include "tools/output.h"
-
-#ifndef TARVO_VERSION
-#define TARVO_VERSION "1.10"
-#endif
 
 namespace tarvo::tool {
 namespace {
@@ -277,7 +274,9 @@ int run(const std::vector<std::string>& args) {
   }
   if (first == "--version") {
     std::string error;
-    return writeStandardOutput("tarvo-map (Tarvo) " TARVO_VERSION "\n", error) ? Clean : Trouble;
+    return writeStandardOutput(std::string("tarvo-map (Tarvo) ") + VersionNumber + "\n", error)
+               ? Clean
+               : Trouble;
   }
   auto command = std::find_if(Commands.begin(), Commands.end(),
                               [&](const Command& c) { return first == c.name; });

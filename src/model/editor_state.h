@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "model/room_table.h"
+#include "text/version.h"
 
 namespace tarvo {
-
-inline constexpr const char* VersionText = "1.10, 02/03/93.";
 
 struct EditorState {
   std::int16_t currentRoom = 0;
