@@ -40,11 +40,8 @@ struct CaseError : std::runtime_error {
 }
 
 std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CaseError("cannot read " + path.string());
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  if (!support::exists(path.string())) throw CaseError("cannot read " + path.string());
+  return support::readBytes(path.string());
 }
 
 struct Line {
@@ -408,7 +405,7 @@ void runCase(const fs::path& folder) {
                     << joined(dir.names());
       continue;
     }
-    std::string expected = fixture(fixtureName), actual = dir.read(name);
+    std::string expected = fixtureBytes(fixtureName), actual = dir.read(name);
     if (actual != expected) {
       ADD_FAILURE() << "expect-fixtures: " << name << " is not the fixture " << fixtureName << ":\n"
                     << fileDifference(expected, actual);

@@ -34,10 +34,7 @@ struct EditingSession {
   }
   // Waits until the row shows exactly this text from column 2 on.
   bool shows(int row, const std::string& text) {
-    return s.waitFor([&] {
-      std::string t = s.rowText(row, 2, 79);
-      return t.substr(0, t.find_last_not_of(' ') + 1) == text;
-    });
+    return s.waitFor([&] { return support::rightTrimmed(s.rowText(row, 2, 79)) == text; });
   }
   // Sends one key (a name for keyBytes) and waits for the row to read the text.
   bool after(const std::string& key, int row, const std::string& text) {

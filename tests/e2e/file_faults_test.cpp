@@ -92,7 +92,7 @@ TEST_P(RefusedBackup, LeavesEverythingAsItWas) {
   pressOn();
   EXPECT_NE(s.rowText(1).find("TINY.MAP [Big Inn]"), std::string::npos) << s.dump();
   expectStillChanged();
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.names(), (Names{"TARVO.LOG", "TINY.MAP"}));
   if (*c.logged) {
     EXPECT_NE(log().find(std::string(",\"") + c.logged + "\"\r\n"), std::string::npos) << log();
@@ -129,8 +129,8 @@ TEST_F(Faulty, AFailingMapWriteKeepsTheOldMapAndTheNewBackup) {
   ASSERT_TRUE(waitForRow(s, 23, "Unable to write TINY.MAP. Press any key.")) << s.dump();
   pressOn();
   expectStillChanged();
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
-  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
 }
 
@@ -142,7 +142,7 @@ TEST_F(Faulty, AFolderNotSyncedAfterTheRenameStillFinishesTheSave) {
   EXPECT_EQ(trimmedRow(s, 23), "Saved, but the disk has not confirmed it (Error  57).");
   pressOn();
   EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
-  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
   // Saved: quitting asks nothing about changes.
   s.send("q");
@@ -154,7 +154,7 @@ TEST_F(Faulty, WithoutUnnamedFilesTheTemporariesHaveNamesAndGo) {
   save();
   ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
   pressOn();
-  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(Faulty, ARealFullDisk) {
   EXPECT_NE(log().find(",\"Disk full error writing to fs/TINY.BAK in Copyfile.\"\r\n"),
             std::string::npos)
       << log();
-  EXPECT_EQ(dir.read("fs/TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("fs/TINY.MAP"), fixtureBytes("TINY.MAP"));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(fs)) {
     names.push_back(entry.path().filename().string());
@@ -211,7 +211,7 @@ TEST_F(Faulty, ARealFullDisk) {
   save("FS/TINY.MAP");
   ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
   pressOn();
-  EXPECT_EQ(dir.read("fs/TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("fs/TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.read("fs/TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
   s.signal(SIGKILL);
   s.waitExit();

@@ -23,9 +23,6 @@
 #ifndef TARVO_BINARY
 #define TARVO_BINARY "tarvo"
 #endif
-#ifndef TARVO_FIXTURES
-#define TARVO_FIXTURES "tests/fixtures"
-#endif
 
 namespace tarvo::e2e {
 namespace {
@@ -84,58 +81,6 @@ int ms(std::chrono::steady_clock::time_point end) {
 }
 
 }  // namespace
-
-// ---- TempDir
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void TempDir::copyFixture(const std::string& name, const std::string& as) const {
-  write(as.empty() ? name : as, fixture(name));
-}
-
-std::string TempDir::read(const std::string& name) const {
-  std::ifstream f(path_ / name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-bool TempDir::exists(const std::string& name) const {
-  return std::filesystem::exists(path_ / name);
-}
-
-std::vector<std::string> TempDir::names() const {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) {
-    out.push_back(e.path().filename().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// ---- fixtures
-
-std::string fixture(const std::string& name) {
-  std::ifstream f(std::filesystem::path(TARVO_FIXTURES) / name, std::ios::binary);
-  if (!f) throw std::runtime_error("no fixture " + name + " in " TARVO_FIXTURES);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // ---- keys
 

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "files.h"
+#include "temp_dir.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -20,29 +23,8 @@ namespace tarvo::e2e {
 using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds DefaultDeadline = 5s;
 
-// A fresh folder under the system temp folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes the bytes exactly as given (no line-end translation).
-  void write(const std::string& name, std::string_view bytes) const;
-  // Copies tests/fixtures/NAME in, byte for byte, under its own name or as the one given.
-  void copyFixture(const std::string& name, const std::string& as = {}) const;
-  std::string read(const std::string& name) const;  // "" when missing
-  bool exists(const std::string& name) const;
-  std::vector<std::string> names() const;  // sorted file names in the folder
-
- private:
-  std::filesystem::path path_;
-};
-
-// The bytes of tests/fixtures/NAME; throws when there is no such file.
-std::string fixture(const std::string& name);
+using support::fixtureBytes;
+using support::TempDir;
 
 // The bytes an xterm sends for a named key: "Up", "Down", "Left", "Right", "Home", "End",
 // "PgUp", "PgDn", "Ins", "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "Enter",

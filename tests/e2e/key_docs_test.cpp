@@ -2,8 +2,6 @@
 // screen the program shows, in the README and in the manual page.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -12,10 +10,7 @@ namespace tarvo::e2e {
 namespace {
 
 std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return support::readBytes(std::string(TARVO_SOURCE_DIR) + "/" + name);
 }
 
 TEST(KeyDocs, TheHelpScreenTheReadmeAndTheManualNameTheNewKeys) {

@@ -17,7 +17,7 @@ bool showsMainScreen(PtySession& s, const std::string& titleBar) {
 }
 
 TEST(LoadAtStartup, TinyInnOpensOnItsMainScreen) {
-  ASSERT_EQ(fixture("TINY.MAP").size(), 78u);
+  ASSERT_EQ(fixtureBytes("TINY.MAP").size(), 78u);
   TempDir dir;
   dir.copyFixture("TINY.MAP");
   PtySession s;

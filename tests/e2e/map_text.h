@@ -91,8 +91,7 @@ inline std::string fileLine(const std::string& text, int n) {
 }
 
 inline std::string trimmedRow(const PtySession& s, int row, int first = 2, int last = 79) {
-  std::string text = s.rowText(row, first, last);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return support::rightTrimmed(s.rowText(row, first, last));
 }
 
 // Opens NAME.MAP in dir and waits for the first room view.

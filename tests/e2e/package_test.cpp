@@ -38,12 +38,7 @@ Command shell(const std::string& command) {
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::string fileText(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string fileText(const fs::path& p) { return support::readBytes(p.string()); }
 
 // Equal texts, or the first line where they differ.
 testing::AssertionResult sameText(const std::string& got, const std::string& want) {

@@ -68,7 +68,7 @@ TEST_F(RescueOffer, ANewerRescueIsOfferedAndOnceSavedRemoved) {
   s.send("y");
   ASSERT_EQ(s.waitExit(), 0) << s.dump();
   EXPECT_EQ(dir.read("TINY.MAP"), RescuedInn);
-  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
 }
 

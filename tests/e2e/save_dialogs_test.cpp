@@ -62,8 +62,8 @@ TEST_F(SaveSession, SavingUnchangedRewritesTheFileAndKeepsABackup) {
   EXPECT_EQ(s.cursor(), std::make_pair(24, 2));
   answer("\r", 24, "Save Finished. Press any Key to Continue.");
   EXPECT_EQ(s.fg(24, 2), 14);
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
-  EXPECT_EQ(dir.read("TINY.BAK"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
   s.send("x");
   waitForMainLoop();
   answer("q", 23, "Are you sure you want to quit (y/N)? ");
@@ -207,7 +207,7 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   EXPECT_NE(edited.screenText().find("Unsaved map written to TINY.SAV."), std::string::npos)
       << edited.dump();
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
 
   PtySession again;
   again.start({"tiny.sav"}, dir.path());

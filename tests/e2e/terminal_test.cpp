@@ -194,9 +194,8 @@ TEST(SmallTerminal, ATinyTerminalGetsTheShortNotice) {
     ASSERT_TRUE(s.waitForScreen(c.shown[0])) << s.dump();
     ASSERT_TRUE(s.waitFor([&] {
       for (int r = 1; r <= c.rows; ++r) {
-        std::string row = s.rowText(r);
-        row.erase(row.find_last_not_of(' ') + 1);
-        if (row != c.shown[static_cast<std::size_t>(r - 1)]) return false;
+        if (support::rightTrimmed(s.rowText(r)) != c.shown[static_cast<std::size_t>(r - 1)])
+          return false;
       }
       return true;
     })) << s.dump();

@@ -56,7 +56,7 @@ TEST(Walk, TinyInnMainScreenThenNorthThenQuit) {
   EXPECT_EQ(s.rowText(1, 16, 64), "Thank you for using Tarvo version 1.10, 02/03/93.");
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{7, 1}));
   EXPECT_TRUE(s.cooked());
-  EXPECT_EQ(dir.read("TINY.MAP"), fixture("TINY.MAP"));  // quitting wrote nothing
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));  // quitting wrote nothing
 }
 
 TEST(Walk, ALongDescriptionScrollsWhileTypedThenTheScreenComesBack) {

@@ -186,7 +186,7 @@ TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(ToolCommands, OutputGoesToTheFileGiven) {
-  ScratchFolder dir;
+  TempDir dir;
   const std::string expected = readBytes(Golden + "/json_castle.out");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"json", "-o", dir / "a.json", "CASTLE.MAP"},

@@ -83,7 +83,7 @@ TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
       "TINY.MAP",   "MY MOTEL.MAP", "control_codes.map", "long_desc.map",
       "CASTLE.MAP", "escapes.map",  "DOORS.MAP"};
   std::set<std::string> identical;
-  ScratchFolder dir;
+  TempDir dir;
   for (const std::string& path : everyShippedMap()) {
     SCOPED_TRACE(path);
     ToolRun json = runTool({{"json", path}});
@@ -119,7 +119,7 @@ TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
 
 TEST(ToolJson, FromJsonToStandardOutputAndFromStandardInput) {
   const std::string castle = readBytes(TARVO_EXAMPLES "/CASTLE.MAP");
-  ScratchFolder dir;
+  TempDir dir;
   writeBytes(dir / "castle.json", runTool({{"json", TARVO_EXAMPLES "/CASTLE.MAP"}}).out);
   ToolRun toStdout = runTool({{"from-json", dir / "castle.json"}});
   EXPECT_EQ(toStdout.status, 0);
@@ -133,7 +133,7 @@ TEST(ToolJson, FromJsonToStandardOutputAndFromStandardInput) {
 // that is a warning on a finished write, not a failure (the file failing calls on purpose).
 TEST(ToolJson, AFolderThatWillNotSyncIsAWarningAfterTheWrite) {
   const std::string castle = readBytes(TARVO_EXAMPLES "/CASTLE.MAP");
-  ScratchFolder dir;
+  TempDir dir;
   writeBytes(dir / "castle.json", runTool({{"json", TARVO_EXAMPLES "/CASTLE.MAP"}}).out);
   writeBytes(dir / "OLD.MAP", readBytes(TARVO_FIXTURES "/TINY.MAP"));
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -170,7 +170,7 @@ TEST(ToolJson, RefusedJsonWritesNothing) {
        ": room 1: East link 40000 is outside -32768..32767"},
       {"{\"title\": \"T\", \"roomCount\": 301, \"rooms\": []}", ": roomCount 301 is above 300"},
   };
-  ScratchFolder dir;
+  TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     writeBytes(dir / "in.json", c.json);
@@ -234,7 +234,7 @@ TEST_F(ToolGraphviz, DotDrawsTheGraphOfEveryMapThatReads) {
 
 TEST_F(ToolGraphviz, DotDrawsTangledMaps) {
   std::mt19937 random(1993);
-  ScratchFolder dir;
+  TempDir dir;
   for (int i = 0; i < 30; ++i) {
     writeBytes(dir / "tangle.map", tangledMap(random, 2 + i % 25));
     SCOPED_TRACE(readBytes(dir / "tangle.map"));
@@ -243,7 +243,7 @@ TEST_F(ToolGraphviz, DotDrawsTangledMaps) {
 }
 
 TEST_F(ToolGraphviz, PicturesGoToTheFileGiven) {
-  ScratchFolder dir;
+  TempDir dir;
   ToolRun svg = runTool({{"svg", "CASTLE.MAP", "-o", dir / "castle.svg"}, TARVO_EXAMPLES});
   EXPECT_EQ(svg.status, 0);
   EXPECT_EQ(svg.out, "");
@@ -254,13 +254,13 @@ TEST_F(ToolGraphviz, PicturesGoToTheFileGiven) {
 }
 
 TEST(ToolGraphvizMissing, SaysHowToInstallItAndWritesNothing) {
-  ScratchFolder dir;
+  TempDir dir;
   for (const char* format : {"svg", "png"}) {
     SCOPED_TRACE(format);
     ToolRun run = runTool({{format, TARVO_EXAMPLES "/CASTLE.MAP", "-o", dir / "out"},
                            ".",
                            "",
-                           {"PATH=" + dir.path()}});
+                           {"PATH=" + dir.path().string()}});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "tarvo-map: Graphviz is not installed; apt-get install graphviz\n");

@@ -13,37 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "../unit/temp_folder.h"
+#include "files.h"
+#include "temp_dir.h"
 
 extern char** environ;
 
 namespace tarvo::testing {
 
-// A folder of its own for a test, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tarvo_map_XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    pid_t pid = 0;
-    std::vector<char*> argv = {const_cast<char*>("rm"), const_cast<char*>("-rf"), path_.data(),
-                               nullptr};
-    if (posix_spawnp(&pid, "rm", nullptr, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using namespace support;
 
 struct ToolRun {
   int status = -1;  // the exit status; 128 + the signal when a signal ended it
@@ -65,7 +42,7 @@ struct ToolCall {
 
 // Runs a program with an argument vector (no shell) and collects what it wrote.
 inline ToolRun runProgram(const std::string& program, const ToolCall& call) {
-  ScratchFolder scratch;
+  TempDir scratch;
   const std::string outPath = scratch / "out", errPath = scratch / "err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -24,7 +24,7 @@ using testing::TestEditor;
 std::string rowOf(const ScreenImage& s, int row, int first = 2, int last = 79) {
   std::string text;
   for (int c = first; c <= last; ++c) text += static_cast<char>(s.cells[row - 1][c - 1].ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return testing::rightTrimmed(text);
 }
 
 // Rooms 1-5 of a map of 8 with something for the check to find in most of them, on the main

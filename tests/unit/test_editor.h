@@ -22,11 +22,6 @@
 
 namespace tarvo::testing {
 
-inline std::string rightTrimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // A row of the screen inside the frame, from column 2, without the blanks at its end.
 inline std::string dialogueRow(const Console& con, int row) {
   return rightTrimmed(rowText(con, row, 2, 79));
