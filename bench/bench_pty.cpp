@@ -24,34 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Child : PtyOutput {
-  pid_t pid = -1;
-
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
-};
+using Child = PtyChild;
 
 bool spawn(Child& c, std::vector<std::string> argv, const char* dir = "/tmp") {
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid < 0) return false;
-  if (c.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    if (chdir(dir) != 0) _exit(126);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return true;
+  return c.spawn(std::move(argv), dir);
 }
 
 double median(std::vector<double> v) {
@@ -188,10 +164,7 @@ void typeaheadFigure() {
   int report[2];
   if (pipe(report) != 0) return;
   Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (!c.fork()) return;
   if (c.pid == 0) {
     close(report[0]);
     tarvo::TerminalDevice dev;

@@ -2,10 +2,15 @@
 // The master side of a pseudo-terminal a benchmark drives: what the program wrote so far, and
 // the keys sent to it.
 #include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 struct PtyOutput {
   int master = -1;
@@ -36,5 +41,46 @@ struct PtyOutput {
       ssize_t n = write(master, s.data() + done, s.size() - done);
       if (n > 0) done += static_cast<std::size_t>(n);
     }
+  }
+};
+
+// A program on the slave side of an 80x25 pty, killed at the end.
+struct PtyChild : PtyOutput {
+  pid_t pid = -1;
+
+  PtyChild() = default;
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+  ~PtyChild() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+
+  // Forks with the pty as the child's terminal; true in the parent, and in the child
+  // (pid 0), which goes on to do its work.
+  bool fork() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    return pid >= 0;
+  }
+
+  // Runs the program in `dir` with TERM=xterm-256color.
+  bool spawn(std::vector<std::string> argv, const char* dir = "/tmp") {
+    if (!fork()) return false;
+    if (pid == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      if (chdir(dir) != 0) _exit(126);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    return true;
   }
 };
