@@ -1,6 +1,8 @@
 #include "screen/frame_writer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -23,9 +25,19 @@ bool looksSame(const Cell& a, const Cell& b) {
   return a == b || (isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg);
 }
 
+// Rows are compared as bytes first: most rows of a frame are as they were.
+static_assert(sizeof(Cell) == 3, "a row of cells is compared with memcmp");
+bool sameRow(const Cell* a, const Cell* b) {
+  return std::memcmp(a, b, sizeof(Cell) * ScreenColumns) == 0;
+}
+
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
 
 void appendCup(std::string& out, int row, int col) {
   out += "\x1b[";
@@ -68,8 +80,9 @@ class Encoder {
 
   void run() {
     for (int r = 1; r <= rows_; ++r) {
-      for (int c = 1; c <= ScreenColumns; ++c) {
-        if (!changed(r, c)) continue;
+      if (sameRow(shown_.cells[r - 1], next_.cells[r - 1]) || !study(r)) continue;
+      for (int c = first_; c <= last_; ++c) {
+        if (!changed(c)) continue;
         if (eraseRestOfRow(r, c)) break;
         if (int erased = eraseBlanks(r, c)) {
           c += erased - 1;
@@ -83,25 +96,56 @@ class Encoder {
 
  private:
   const Cell& at(const Frame& f, int r, int c) const { return f.cells[r - 1][c - 1]; }
-  bool changed(int r, int c) const { return !looksSame(at(shown_, r, c), at(next_, r, c)); }
+  bool changed(int c) const { return changed_[c]; }
 
-  // From a changed cell to the end of the row all is blank in one background: erasing the
-  // line is cheaper than writing the blanks, unless only a blank or two changed.
-  bool eraseRestOfRow(int r, int c) {
-    int bg = at(next_, r, c).bg;
-    int changedCells = 0;
-    bool adjacent = true;
-    int last = 0;
-    for (int x = c; x <= ScreenColumns; ++x) {
-      const Cell& cell = at(next_, r, x);
-      if (!isBlank(cell.ch) || cell.bg != bg) return false;
-      if (changed(r, x)) {
-        if (last && x != last + 1) adjacent = false;
-        last = x;
-        ++changedCells;
+  // What the choices for row r look at, worked out once for the row (columns from 1): the
+  // first and last changed cell, which cells between them changed, the last changed cell up
+  // to each column, the changed cells from each column on, and how far each run of blanks in
+  // one background reaches. False when no cell of the row looks different.
+  bool study(int r) {
+    const Cell* was = shown_.cells[r - 1];
+    const Cell* now = next_.cells[r - 1];
+    int from = 1, to = ScreenColumns;
+    while (from <= to && was[from - 1] == now[from - 1]) ++from;
+    while (to >= from && was[to - 1] == now[to - 1]) --to;
+    first_ = 0;
+    last_ = 0;
+    for (int c = from; c <= to; ++c) {
+      changed_[c] = !looksSame(was[c - 1], now[c - 1]);
+      if (changed_[c]) {
+        if (!first_) first_ = c;
+        last_ = c;
+      }
+      lastChanged_[c] = last_;
+    }
+    if (!first_) return false;
+    int count = 0;
+    for (int c = last_; c >= first_; --c) {
+      count += changed_[c] ? 1 : 0;
+      changedFrom_[c] = count;
+    }
+    // now[c] is the cell right of column c.
+    blankRunEnd_[ScreenColumns + 1] = ScreenColumns + 1;
+    for (int c = ScreenColumns; c >= first_; --c) {
+      if (!isBlank(now[c - 1].ch)) {
+        blankRunEnd_[c] = c;
+      } else if (c < ScreenColumns && isBlank(now[c].ch) && now[c].bg == now[c - 1].bg) {
+        blankRunEnd_[c] = blankRunEnd_[c + 1];
+      } else {
+        blankRunEnd_[c] = c + 1;
       }
     }
+    return true;
+  }
+
+  // From a changed cell to the end of the row all is blank in one background: erasing the
+  // line is cheaper than writing the blanks, unless only a blank or two changed, side by side.
+  bool eraseRestOfRow(int r, int c) {
+    if (blankRunEnd_[c] != ScreenColumns + 1) return false;
+    int changedCells = changedFrom_[c];
+    bool adjacent = last_ - c + 1 == changedCells;
     if (changedCells < 3 && adjacent) return false;
+    int bg = at(next_, r, c).bg;
     moveTo(r, c);
     setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
     out_ += "\x1b[K";
@@ -111,18 +155,18 @@ class Encoder {
   // A long run of changed blanks in one background is erased in place (ECH); the cursor
   // stays, so the run must be long enough to pay for the move past it.
   int eraseBlanks(int r, int c) {
-    int bg = at(next_, r, c).bg;
-    int end = c;  // one past the last changed blank of the run
-    for (int x = c; x <= ScreenColumns; ++x) {
-      const Cell& cell = at(next_, r, x);
-      if (!isBlank(cell.ch) || cell.bg != bg) break;
-      if (changed(r, x)) end = x + 1;
-    }
+    int runEnd = blankRunEnd_[c];
+    if (runEnd == c) return 0;
+    // One past the last changed blank of the run.
+    int end = lastChanged_[std::min(runEnd - 1, last_)] + 1;
     int n = end - c;
     if (n < MinBlankErase) return 0;
+    int bg = at(next_, r, c).bg;
     moveTo(r, c);
     setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
-    out_ += "\x1b[" + std::to_string(n) + "X";
+    out_ += "\x1b[";
+    appendNumber(out_, n);
+    out_ += 'X';
     return n;
   }
 
@@ -181,8 +225,9 @@ class Encoder {
 
   void writeCell(int r, int c) {
     const Cell& cell = at(next_, r, c);
-    moveTo(r, c);
-    setPen(cell.fg, cell.bg);
+    // Most cells follow the one just written in its colours: no call for those.
+    if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
+    if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
     out_ += cp437Glyph(cell.ch);
     // After the last column the terminal's cursor sits in its own pending wrap, whose
     // handling differs between terminals: address the next cell explicitly.
@@ -206,6 +251,13 @@ class Encoder {
   const Frame& next_;
   TerminalPen pen_;
   int rows_;
+  // The row being encoded, as study() found it, indexed by column.
+  int first_ = 0;
+  int last_ = 0;
+  bool changed_[ScreenColumns + 2] = {};
+  int lastChanged_[ScreenColumns + 2] = {};
+  int changedFrom_[ScreenColumns + 2] = {};
+  int blankRunEnd_[ScreenColumns + 2] = {};
 };
 
 }  // namespace
