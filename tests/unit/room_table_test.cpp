@@ -22,8 +22,13 @@ TEST(RoomTable, DirectionTables) {
       EXPECT_EQ(letterOfDirection(oppositeIndex(c.index)), c.opposite);
     }
   }
-  EXPECT_EQ(directionIndex(std::string("NS")), 0);
-  EXPECT_EQ(directionIndex(std::string("")), 0);
+  for (Direction d : AllDirections) {
+    EXPECT_EQ(directionAt(indexOf(d)), d);
+    EXPECT_EQ(directionOfLetter(letterOf(d)), d);
+    EXPECT_EQ(opposite(opposite(d)), d);
+    EXPECT_NE(opposite(d), d);
+  }
+  for (int index : {-1, 0, 7, 255}) EXPECT_EQ(directionAt(index), std::nullopt) << index;
 }
 
 TEST(RoomTable, RebuildExitsInDirectionOrder) {
