@@ -46,10 +46,6 @@ constexpr char letterOfDirection(int index) {
   const std::optional<Direction> d = directionAt(index);
   return d ? letterOf(*d) : '\0';
 }
-constexpr char oppositeLetter(char letter) {
-  const std::optional<Direction> d = directionOfLetter(letter);
-  return d ? letterOf(opposite(*d)) : '\0';
-}
 constexpr int oppositeIndex(int index) {
   const std::optional<Direction> d = directionAt(index);
   return d ? indexOf(opposite(*d)) : 0;

@@ -16,7 +16,7 @@ TEST(RoomTable, DirectionTables) {
                {'D', 6, 'U'}, {'n', 0, '\0'}, {' ', 0, '\0'}, {'\0', 0, '\0'}, {'X', 0, '\0'}};
   for (const Case& c : cases) {
     EXPECT_EQ(directionIndex(c.letter), c.index) << c.letter;
-    EXPECT_EQ(oppositeLetter(c.letter), c.opposite) << c.letter;
+    EXPECT_EQ(letterOfDirection(oppositeIndex(directionIndex(c.letter))), c.opposite) << c.letter;
     if (c.index) {
       EXPECT_EQ(letterOfDirection(c.index), c.letter);
       EXPECT_EQ(letterOfDirection(oppositeIndex(c.index)), c.opposite);
