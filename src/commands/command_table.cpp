@@ -50,8 +50,6 @@ constexpr Command Commands[] = {
     {{'M', NoKey},        "Room list and check",      AnyRoom,   Reads,   Extra, {4, 2}, RoomList},
     // F1 is the one function key that does something here, as it does in most programs.
     {{'?', F1},           "These keys",               AnyRoom,   Reads,   Extra, {5, 0}, KeyHelp},
-    // The terminal writes the whole screen again on Ctrl+L wherever the program waits for a key.
-    {{ctrl('L'), NoKey},  "The screen written again", AnyRoom,   Reads,   Extra, {5, 1}, nullptr},
 };
 // clang-format on
 

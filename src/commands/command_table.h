@@ -29,7 +29,6 @@ struct Command {
   // One of the twelve commands the menu of the main screen shows.
   bool onMenu;
   HelpPlace help;
-  // Nothing for a key the terminal answers itself before the program reads it.
   void (*run)(Editor&);
 
   bool runsOn(Key key) const;

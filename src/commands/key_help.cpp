@@ -1,6 +1,7 @@
 #include "commands/key_help.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "commands/command_table.h"
@@ -66,11 +67,13 @@ void writeHelpRow(Console& con, int row, const std::string& text) {
   flush(TextColour);
 }
 
-// "Q, Esc Quit to DOS": the keys in the key colour, the rest in the text colour.
-void writeCommand(Console& con, int row, const Command& command) {
-  setCursor(con, row, GridColumn + command.help.column * GridColumnWidth);
+// "Q, Esc Quit to DOS" at its place in the grid: the keys in the key colour, the rest in the text
+// colour.
+void writeGridEntry(Console& con, int firstRow, HelpPlace place, const std::array<Key, 2>& keys,
+                    const char* label) {
+  setCursor(con, firstRow + place.row, GridColumn + place.column * GridColumnWidth);
   bool first = true;
-  for (Key key : command.keys) {
+  for (Key key : keys) {
     if (key == NoKey) continue;
     setColour(con, TextColour);
     if (!first) writeText(con, ", ");
@@ -79,8 +82,12 @@ void writeCommand(Console& con, int row, const Command& command) {
     writeText(con, keyName(key));
   }
   setColour(con, TextColour);
-  writeText(con, std::string(" ") + command.label);
+  writeText(con, std::string(" ") + label);
 }
+
+// Beside the commands: the terminal's own key, which works wherever the program waits for a
+// key and so is no key of any command.
+constexpr HelpPlace RedrawPlace = {5, 1};
 
 }  // namespace
 
@@ -94,11 +101,12 @@ void KeyHelp(Editor& ed) {
   writeCentred(con, 1, "Keys of Tarvo", true, false);
   int row = 2;
   for (const char* text : MovingRows) writeHelpRow(con, row++, text);
-  int gridRows = 0;
+  int gridRows = RedrawPlace.row + 1;
   for (const Command& command : commandTable()) {
-    writeCommand(con, row + command.help.row, command);
+    writeGridEntry(con, row, command.help, command.keys, command.label);
     gridRows = std::max(gridRows, command.help.row + 1);
   }
+  writeGridEntry(con, row, RedrawPlace, {keys::ctrl('L'), NoKey}, "The screen written again");
   row += gridRows;
   for (const char* text : TypingRows) writeHelpRow(con, row++, text);
   showMessage(con, "Press any key to return.");

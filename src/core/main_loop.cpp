@@ -67,7 +67,7 @@ void mainLoopPass(Editor& ed) {
   // A key is a direction or a command, never both: no command key moves, no direction runs.
   moveThroughExit(ed, read.direction);
   const Command* command = commandFor(read.key);
-  if (command && command->run && (!command->needsRoom || hasRoom(ed))) command->run(ed);
+  if (command && (!command->needsRoom || hasRoom(ed))) command->run(ed);
   recordChange(ed, roomBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the
