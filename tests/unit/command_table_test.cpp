@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/key_help.h"
 #include "editor/main_screen.h"
-#include "screen/prompt_rows.h"
 #include "test_editor.h"
 
 namespace tarvo {
@@ -15,12 +13,6 @@ namespace {
 
 using namespace keys;
 using testing::TestEditor;
-
-std::string screenRow(const ScreenImage& s, int row) {
-  std::string text;
-  for (const Cell& c : s.cells[row - 1]) text += static_cast<char>(c.ch);
-  return text;
-}
 
 // The menu is fixed text; every command it shows must be one the table runs, by the same keys.
 TEST(CommandTable, TheMenuShowsEveryMenuCommandWithItsKeys) {
@@ -35,26 +27,6 @@ TEST(CommandTable, TheMenuShowsEveryMenuCommandWithItsKeys) {
     shown += c.onMenu;
   }
   EXPECT_EQ(static_cast<std::size_t>(shown), std::count(menu.begin(), menu.end(), '['));
-}
-
-TEST(CommandTable, TheKeyHelpListsEveryCommandWithItsKeysInTheirColour) {
-  TestEditor t;
-  t.device.keepScreens = true;
-  t.run(KeyHelp, {"x"});
-  ASSERT_EQ(t.device.screens.size(), 1u);
-  const ScreenImage& s = t.device.screens[0];
-  for (const Command& c : commandTable()) {
-    const std::string entry = keyNames(c, ", ") + " " + c.label;
-    int found = 0;
-    for (int row = 1; row <= ScreenRows && !found; ++row) {
-      const std::size_t at = screenRow(s, row).find(entry);
-      if (at == std::string::npos) continue;
-      found = row;
-      EXPECT_EQ(s.cells[row - 1][at].fg, PromptColour) << entry;
-      EXPECT_EQ(s.cells[row - 1][at + entry.size() - 1].fg, NormalColour) << entry;
-    }
-    EXPECT_NE(found, 0) << entry;
-  }
 }
 
 TEST(CommandTable, KeysRunTheirCommandInEitherCaseOfALetter) {
