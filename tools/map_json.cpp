@@ -143,7 +143,7 @@ class Reader {
   bool readLinks(const json& links, const std::string& name, int r) {
     if (!links.is_object()) return fail(name + ": links: must be an object");
     for (const auto& [key, value] : links.items()) {
-      const int d = directionIndex(key);
+      const int d = key.size() == 1 ? directionIndex(key[0]) : 0;
       if (d == 0) {
         return fail(name + ": links: unknown direction " + quotedJson(key) +
                     " (N, S, W, E, U or D)");

@@ -1,6 +1,7 @@
 #include "commands/add_room.h"
 
 #include <bitset>
+#include <optional>
 
 #include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
@@ -32,12 +33,9 @@ void adjustedCountMessage(Editor& ed, int room) {
 
 int typedRoomNumber(Editor& ed) {
   Console& con = ed.console;
-  int n = askRoomNumber(ed, Rounding::HalfEven);
-  if (n == 0) return NoRoom;
-  if (n < 0 || n > MaxRooms) {
-    refuse(ed, "Illegal room number. Press any key.");
-    return NoRoom;
-  }
+  const std::optional<int> typed = askRoomOfTable(ed, Rounding::HalfEven);
+  if (!typed) return NoRoom;
+  const int n = *typed;
   if (roomInUse(ed.rooms, n)) {
     refuse(ed, "Room already occupied. Press any key.");
     return NoRoom;
@@ -54,8 +52,9 @@ int typedRoomNumber(Editor& ed) {
 std::bitset<MaxRooms + 1> linkedRooms(const RoomTable& rooms) {
   std::bitset<MaxRooms + 1> linked;
   for (int r = 1; r <= MaxRooms; ++r) {
-    for (int d = 1; d <= 6; ++d) {
-      if (isRoomNumber(rooms.links[r][d])) linked.set(static_cast<std::size_t>(rooms.links[r][d]));
+    for (Direction d : AllDirections) {
+      const int to = rooms.link(r, d);
+      if (isRoomNumber(to)) linked.set(static_cast<std::size_t>(to));
     }
   }
   return linked;
@@ -99,41 +98,35 @@ void addSeparateRoom(Editor& ed, int room) {
   ed.rooms.description[room] = readDescription(ed);
   showRoomView(ed, room);
   ed.state.currentRoom = static_cast<std::int16_t>(room);
-  ed.state.changedFlag = true;
-  nameChange(ed, addRoomChange(room));
+  markChanged(ed, addRoomChange(room));
   clearPromptRows(con);
   showPrompt(con, "Room" + numberText(room) + " added. Press any key.");
   waitForAnyKey(con);
 }
 
-// Only a usable direction or Q ends the loop, so the key left behind matches no later command.
 void addConnectingRoom(Editor& ed, int room) {
   Console& con = ed.console;
   RoomTable& rooms = ed.rooms;
   const int current = ed.state.currentRoom;
   clearPromptRows(con);
   showPrompt(con, "Press Direction to add Room, or Q to Quit:");
-  const int direction = chooseDirection(
-      ed, [&](int d) { return directionFree(ed, current, d); }, "Room aborted. Press any key.");
-  if (direction == 0) return;
+  const std::optional<Direction> direction = chooseDirection(
+      ed, [&](Direction d) { return directionFree(ed, current, d); },
+      "Room aborted. Press any key.");
+  if (!direction) return;
 
   clearRoom(rooms, room);
   rooms.description[room] = readDescription(ed);
-  rooms.exits[current] += letterOfDirection(direction);
-  rooms.links[current][direction] = static_cast<std::int16_t>(room);
+  linkRooms(rooms, current, *direction, room);
   showRoomView(ed, current);
-  ed.state.changedFlag = true;
-  nameChange(ed, addRoomChange(room));
+  markChanged(ed, addRoomChange(room));
   clearPromptRows(con);
 
-  const char opposite = oppositeLetter(letterOfDirection(direction));
-  showPrompt(con, std::string("Do you want to add a ") + opposite +
+  const Direction back = opposite(*direction);
+  showPrompt(con, std::string("Do you want to add a ") + letterOf(back) +
                       " connection to the new room? (Y/n): ");
-  std::string answer = ask(ed, "YN");
-  writeText(con, answer);
-  if (answer == "Y") {
-    rooms.links[room][directionIndex(opposite)] = static_cast<std::int16_t>(current);
-    rooms.exits[room] += opposite;
+  if (askAndEcho(ed, "YN") == "Y") {
+    linkRooms(rooms, room, back, current);
     showMessage(con, "Opposite connection added. Press any Key.");
   } else {
     showMessage(con, "Opposite connection not added. Press any Key.");
@@ -157,7 +150,6 @@ void AddRoom(Editor& ed) {
     showPrompt(con, "Add A Room:  [S]eparate Room, [C]onnecting room or [Q]uit:");
     std::string answer = ask(ed, "");
     if (answer != "S" && answer != "C") answer = "Q";
-    ed.state.answer = answer;
     writeText(con, answer);
     if (answer == "Q") return;
     addMode = answer[0];

@@ -1,5 +1,6 @@
 #include "commands/command_dialogue.h"
 
+#include "model/room_table.h"
 #include "screen/prompt_rows.h"
 
 namespace tarvo {
@@ -9,10 +10,17 @@ std::int32_t askRoomNumber(Editor& ed, Rounding rounding) {
   return numberEntry(readLine(ed.console, "", true), rounding);
 }
 
-std::string ask(Editor& ed, const std::string& choices) {
-  ed.state.answer = getAnswer(ed.console, choices);
-  return ed.state.answer;
+std::optional<int> askRoomOfTable(Editor& ed, Rounding rounding) {
+  const std::int32_t n = askRoomNumber(ed, rounding);
+  if (n == 0) return std::nullopt;
+  if (!isRoomNumber(n)) {
+    refuse(ed, "Illegal room number. Press any key.");
+    return std::nullopt;
+  }
+  return n;
 }
+
+std::string ask(Editor& ed, const std::string& choices) { return getAnswer(ed.console, choices); }
 
 std::string askAndEcho(Editor& ed, const std::string& choices) {
   std::string answer = ask(ed, choices);
@@ -22,6 +30,11 @@ std::string askAndEcho(Editor& ed, const std::string& choices) {
 
 void nameChange(Editor& ed, const std::string& name) {
   if (ed.changeName.empty()) ed.changeName = name;
+}
+
+void markChanged(Editor& ed, const std::string& name) {
+  ed.state.changedFlag = true;
+  nameChange(ed, name);
 }
 
 void refuse(Editor& ed, const std::string& message) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "editor/editor.h"
@@ -9,8 +10,11 @@ namespace tarvo {
 
 // "Enter the room number, or 0 to abort:" with the number typed right behind it.
 std::int32_t askRoomNumber(Editor& ed, Rounding rounding);
+// The same, held to the room table: a room from 1 to 300, or none when 0 was typed (the
+// command ends silently) or a number outside the table (refused on the message row).
+std::optional<int> askRoomOfTable(Editor& ed, Rounding rounding);
 
-// A one-key answer, kept as the editor's last answer.
+// A one-key answer.
 std::string ask(Editor& ed, const std::string& choices);
 // The same, with the answer letter written at the cursor.
 std::string askAndEcho(Editor& ed, const std::string& choices);
@@ -19,6 +23,8 @@ std::string askAndEcho(Editor& ed, const std::string& choices);
 // the map is named before the pass ends; the first name stands for the whole pass, so Make New
 // Map and the description of room 1 that follows it are undone as one.
 void nameChange(Editor& ed, const std::string& name);
+// The map has changed: it wants saving, and undo knows the change by this name.
+void markChanged(Editor& ed, const std::string& name);
 
 // A refusal on the message row: wait for any key, then blank both dialogue rows.
 void refuse(Editor& ed, const std::string& message);

@@ -1,6 +1,7 @@
 #include "commands/connections.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/command_dialogue.h"
 #include "commands/direction_choice.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr int NoRoom = 0;
 
 // "Add Connection 5 North": what undo calls the change.
-std::string connectionChange(const std::string& command, int room, int direction) {
-  return command + numberText(room) + " " + directionName(direction);
+std::string connectionChange(const std::string& command, int room, Direction d) {
+  return command + numberText(room) + " " + directionName(indexOf(d));
 }
 
 // The refusals before anything is asked leave the prompt row as it was.
@@ -30,8 +31,8 @@ void refuseAtOnce(Console& con, const std::string& text) {
 }
 
 bool hasLinkAboveZero(const RoomTable& rooms, int room) {
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] > 0) return true;
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) > 0) return true;
   }
   return false;
 }
@@ -40,12 +41,9 @@ bool hasLinkAboveZero(const RoomTable& rooms, int room) {
 // as well, so that every link made points into the map.
 int typedTarget(Editor& ed) {
   Console& con = ed.console;
-  int t = askRoomNumber(ed, Rounding::Down);
-  if (t == 0) return NoRoom;
-  if (t < 0 || t > MaxRooms) {
-    refuse(ed, "Illegal room number. Press any key.");
-    return NoRoom;
-  }
+  const std::optional<int> typed = askRoomOfTable(ed, Rounding::Down);
+  if (!typed) return NoRoom;
+  const int t = *typed;
   if (t > ed.state.roomCount) {
     showMessage(con, "Only " + bareNumber(ed.state.roomCount) + " are being used. Press any key.");
     waitForAnyKey(con);
@@ -118,30 +116,25 @@ void AddConnection(Editor& ed) {
 
   clearPromptRows(con);
   showPrompt(con, "Press Direction to add Connection, or Q to Quit:");
-  const int direction = chooseDirection(
-      ed, [&](int d) { return directionFree(ed, current, d); },
+  const std::optional<Direction> direction = chooseDirection(
+      ed, [&](Direction d) { return directionFree(ed, current, d); },
       "Connection aborted. Press any key.");
-  if (direction == 0) return;
-  rooms.exits[current] += letterOfDirection(direction);
-  rooms.links[current][direction] = static_cast<std::int16_t>(target);
+  if (!direction) return;
+  linkRooms(rooms, current, *direction, target);
   showRoomView(ed, current);
   clearPromptRows(con);
-  ed.state.changedFlag = true;
-  nameChange(ed, connectionChange("Add Connection", current, direction));
+  markChanged(ed, connectionChange("Add Connection", current, *direction));
 
-  const char opposite = oppositeLetter(letterOfDirection(direction));
-  const int back = directionIndex(opposite);
-  if (rooms.links[target][back] != 0) {
+  const Direction back = opposite(*direction);
+  if (rooms.link(target, back) != 0) {
     showPrompt(con, "Can't autoadd opposite connection. Press any key.");
     waitForAnyKey(con);
     return;
   }
-  ed.state.changedFlag = true;
-  showPrompt(
-      con, std::string("Do you want to add a ") + opposite + " connection to the new room? (Y/n) ");
+  showPrompt(con, std::string("Do you want to add a ") + letterOf(back) +
+                      " connection to the new room? (Y/n) ");
   if (askAndEcho(ed, "YN") == "Y") {
-    rooms.links[target][back] = static_cast<std::int16_t>(current);
-    rooms.exits[target] += opposite;
+    linkRooms(rooms, target, back, current);
     showRoomView(ed, current);
     showMessage(con, "Opposite connection added. Press any Key.");
   } else {
@@ -161,30 +154,25 @@ void RemoveConnection(Editor& ed) {
 
   clearPromptRows(con);
   showPrompt(con, "Press Direction to Remove Connection, or Q to Quit:");
-  const int direction = chooseDirection(
-      ed, [&](int d) { return rooms.links[current][d] != 0 && inExits(ed, current, d); },
+  const std::optional<Direction> direction = chooseDirection(
+      ed, [&](Direction d) { return rooms.link(current, d) != 0 && inExits(rooms, current, d); },
       "Deletion aborted. Press any key.");
-  if (direction != 0) {
-    const int target = rooms.links[current][direction];
-    rooms.links[current][direction] = 0;
-    rebuildExits(rooms, current);
+  if (direction) {
+    const int target = rooms.link(current, *direction);
+    unlinkRooms(rooms, current, *direction);
     clearPromptRows(con);
-    ed.state.changedFlag = true;
-    nameChange(ed, connectionChange("Remove Connection", current, direction));
+    markChanged(ed, connectionChange("Remove Connection", current, *direction));
 
-    const char opposite = oppositeLetter(letterOfDirection(direction));
-    const int back = directionIndex(opposite);
+    const Direction back = opposite(*direction);
     // A link read from a damaged file may name no room at all.
-    if (!isRoomNumber(target) || rooms.links[target][back] != current) {
+    if (!isRoomNumber(target) || rooms.link(target, back) != current) {
       showPrompt(con, "No opposite connection to delete. Press any key.");
       waitForAnyKey(con);
     } else {
-      showPrompt(con, std::string("Do you want to remove a ") + opposite +
+      showPrompt(con, std::string("Do you want to remove a ") + letterOf(back) +
                           " connection to the new room? (Y/n) ");
       if (askAndEcho(ed, "YN") == "Y") {
-        rooms.links[target][back] = 0;
-        rebuildExits(rooms, target);
-        ed.state.changedFlag = true;
+        unlinkRooms(rooms, target, back);
         showMessage(con, "Opposite connection deleted. Press any Key.");
       } else {
         showMessage(con, "Opposite connection not deleted. Press any Key.");

@@ -1,6 +1,7 @@
 #include "commands/delete_room.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/command_dialogue.h"
 #include "editor/main_screen.h"
@@ -13,17 +14,13 @@ namespace {
 
 // The room typed after "E": 0 when the command is to end here.
 int askRoomToDelete(Editor& ed) {
-  std::int32_t n = askRoomNumber(ed, Rounding::Down);
-  if (n == 0) return 0;
-  if (n < 0 || n > MaxRooms) {
-    refuse(ed, "Illegal room number. Press any key.");
-    return 0;
-  }
-  if (!roomInUse(ed.rooms, n)) {
+  const std::optional<int> n = askRoomOfTable(ed, Rounding::Down);
+  if (!n) return 0;
+  if (!roomInUse(ed.rooms, *n)) {
     refuse(ed, "Room is already empty. Press any key.");
     return 0;
   }
-  return n;
+  return *n;
 }
 
 // Every link into the doomed room goes, then the room itself.
@@ -34,14 +31,9 @@ void removeRoom(Editor& ed, int doomed) {
     goMessageRow(con);
     writeText(con, "Room");
     writeNumber(con, i);
-    bool lostLink = false;
-    for (int d = 1; d <= 6; ++d) {
-      if (ed.rooms.links[i][d] == doomed) {
-        ed.rooms.links[i][d] = 0;
-        lostLink = true;
-      }
+    for (Direction d : AllDirections) {
+      if (ed.rooms.link(i, d) == doomed) unlinkRooms(ed.rooms, i, d);
     }
-    if (lostLink) rebuildExits(ed.rooms, i);
   }
   goMessageRow(con);
   clearRoom(ed.rooms, doomed);
@@ -121,9 +113,8 @@ void chooseNewCurrentRoom(Editor& ed, int deleted) {
 void DeleteRoom(Editor& ed) {
   Console& con = ed.console;
   showPrompt(con, "Delete [C]urrent Room, [E]nter Room Number, or [Q]uit: ");
-  std::string mode = getAnswer(con, "");
+  std::string mode = ask(ed, "");
   if (mode != "C" && mode != "E") mode = "Q";
-  ed.state.answer = mode;
   writeText(con, mode);
   if (mode == "Q") return;
 
@@ -134,8 +125,7 @@ void DeleteRoom(Editor& ed) {
   if (askAndEcho(ed, "NY") != "Y") return;
 
   clearPromptRows(con);
-  ed.state.changedFlag = true;
-  nameChange(ed, "Delete Room" + numberText(doomed));
+  markChanged(ed, "Delete Room" + numberText(doomed));
   showPrompt(con, "Deleting all paths to room" + numberText(doomed) + "...");
   removeRoom(ed, doomed);
 

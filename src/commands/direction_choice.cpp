@@ -2,32 +2,25 @@
 
 #include "commands/direction_keys.h"
 #include "screen/prompt_rows.h"
-#include "text/text.h"
 
 namespace tarvo {
 
-int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
-                    const std::string& abortText) {
+std::optional<Direction> chooseDirection(Editor& ed, const std::function<bool(Direction)>& usable,
+                                         const std::string& abortText) {
   for (;;) {
-    readDirectionKey(ed);
-    ed.commandKey = upperCase(ed.commandKey);
-    int d = directionIndex(ed.directionLetter);
-    if (d != 0 && usable(d)) return d;
-    if (ed.commandKey == "Q") {
+    const DirectionKey read = readDirectionKey(ed);
+    if (read.direction && usable(*read.direction)) return read.direction;
+    if (typesLetter(read.key, 'Q')) {
       clearPromptRows(ed.console);
       showPrompt(ed.console, abortText);
       waitForAnyKey(ed.console);
-      return 0;
+      return std::nullopt;
     }
   }
 }
 
-bool inExits(const Editor& ed, int room, int direction) {
-  return ed.rooms.exits[room].find(letterOfDirection(direction)) != std::string::npos;
-}
-
-bool directionFree(const Editor& ed, int room, int direction) {
-  return ed.rooms.links[room][direction] == 0 && !inExits(ed, room, direction);
+bool directionFree(const Editor& ed, int room, Direction d) {
+  return ed.rooms.link(room, d) == 0 && !inExits(ed.rooms, room, d);
 }
 
 }  // namespace tarvo

@@ -1,22 +1,20 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/editor.h"
+#include "model/room_table.h"
 
 namespace tarvo {
 
-// Reads keys until one gives a direction that `usable` accepts, and returns its index; or
-// until Q, which shows the abort text on the prompt row, waits for a key and returns 0. Every
-// other key is ignored. Either way the key left in the command key matches no later command
-// of the main loop's pass.
-int chooseDirection(Editor& ed, const std::function<bool(int)>& usable,
-                    const std::string& abortText);
-
-// The direction's letter is in the room's exits string.
-bool inExits(const Editor& ed, int room, int direction);
+// Reads keys until one gives a direction that `usable` accepts, and returns it; or until Q,
+// which shows the abort text on the prompt row, waits for a key and returns none. Every
+// other key is ignored.
+std::optional<Direction> chooseDirection(Editor& ed, const std::function<bool(Direction)>& usable,
+                                         const std::string& abortText);
 
 // The direction is free in the room: no link there and its letter not in the exits string.
-bool directionFree(const Editor& ed, int room, int direction);
+bool directionFree(const Editor& ed, int room, Direction d);
 
 }  // namespace tarvo

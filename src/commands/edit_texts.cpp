@@ -18,8 +18,7 @@ void EditDescription(Editor& ed) {
   if (line.empty()) return;
   ed.rooms.description[room] = line;
   showRoomView(ed, room);
-  ed.state.changedFlag = true;
-  nameChange(ed, "Edit Description" + numberText(room));
+  markChanged(ed, "Edit Description" + numberText(room));
 }
 
 void ChangeTitle(Editor& ed) {
@@ -30,8 +29,7 @@ void ChangeTitle(Editor& ed) {
   if (line.empty()) return;
   ed.state.mapTitle = line;
   drawTitleBar(ed);
-  ed.state.changedFlag = true;
-  nameChange(ed, "Change Title");
+  markChanged(ed, "Change Title");
 }
 
 namespace {
@@ -51,14 +49,13 @@ int askRoomCount(Console& con) {
 
 }  // namespace
 
-void MakeNewMap(Editor& ed) {
+bool MakeNewMap(Editor& ed) {
   Console& con = ed.console;
   showPrompt(con, "This will ERASE the map in memory. Proceed? (y/N) ");
-  ed.state.answer = getAnswer(con, "NY");
-  if (ed.state.answer != "Y") {
+  if (ask(ed, "NY") != "Y") {
     showMessage(con, "Command aborted. Press any key.");
     waitForAnyKey(con);
-    return;
+    return false;
   }
 
   ed.state.newMapFlag = true;
@@ -69,13 +66,10 @@ void MakeNewMap(Editor& ed) {
   ed.state.roomCount = static_cast<std::int16_t>(askRoomCount(con));
   ed.state.currentRoom = 1;
 
-  ed.state.changedFlag = true;
-  nameChange(ed, "Make New Map");
+  markChanged(ed, "Make New Map");
   ed.state.mapTitle.clear();
   drawTitleBar(ed);
   showRoomView(ed, 1);
-  // The main loop's later test for "E" picks this up in the same pass: room 1 is described next.
-  ed.commandKey = "E";
 
   goPromptRow(con);
   showPrompt(con, "Title of the motel (not the filename):");
@@ -83,6 +77,7 @@ void MakeNewMap(Editor& ed) {
   ed.state.mapTitle = readLine(con, "", true, LineKind::MapText);
   drawTitleBar(ed);
   clearPromptRows(con);
+  return true;
 }
 
 }  // namespace tarvo

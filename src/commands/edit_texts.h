@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 #include "editor/editor.h"
 
@@ -7,6 +6,8 @@ namespace tarvo {
 
 void EditDescription(Editor& ed);
 void ChangeTitle(Editor& ed);
-void MakeNewMap(Editor& ed);
+// The map in memory erased for a new one of the size and title asked for; false when the user
+// declined and the map is as it was.
+bool MakeNewMap(Editor& ed);
 
 }  // namespace tarvo

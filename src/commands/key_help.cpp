@@ -1,7 +1,10 @@
 #include "commands/key_help.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
+#include "commands/command_table.h"
 #include "screen/frame_drawing.h"
 #include "screen/prompt_rows.h"
 
@@ -12,21 +15,18 @@ constexpr int HeadingColour = 15;
 constexpr int KeyColour = PromptColour;
 constexpr int TextColour = NormalColour;
 
-// One row each, from row 2: "#" starts a heading, keys stand in braces.
+// One row each: "#" starts a heading, keys stand in braces. The commands stand between the
+// two parts, in a grid drawn from the command table.
 // clang-format off
-constexpr const char* HelpRows[] = {
+constexpr const char* MovingRows[] = {
     "#Moving through an exit of the current room",
     "  {North} {Up arrow}, {8}, {Ctrl+E}, {Alt+N}      {East}  {Right arrow}, {6}, {Ctrl+D}, {Alt+E}",
     "  {South} {Down arrow}, {2}, {Ctrl+X}, {Alt+S}    {Up}    {PgUp}, {9}, {Ctrl+R}, {Alt+U}",
     "  {West}  {Left arrow}, {4}, {Ctrl+S}, {Alt+W}    {Down}  {End}, {PgDn}, {1}, {3}, {Ctrl+C},",
     "                                              {Ctrl+Z}, {Alt+D}",
     "#Commands, in either case",
-    "  {G} Goto Room Number        {C} Add Connection/Path     {O} Open/Load Map",
-    "  {L} Search Descriptions     {R} Remove Connection/Path  {S} Save Map",
-    "  {A} Add a Room              {E} Edit Description        {N} Make New Map",
-    "  {D} Delete a Room           {T} Change Title            {Q}, {Esc} Quit to DOS",
-    "  {U} Undo the last change    {Ctrl+Y} Redo it            {M} Room list and check",
-    "  {?}, {F1} These keys          {Ctrl+L} The screen written again",
+};
+constexpr const char* TypingRows[] = {
     "#Typing a line",
     "  {Left}, {Right} one character ({Right} at the end adds a blank)",
     "  {Ctrl+Left}, {Ctrl+Right} one word        {Home}, {End} the start, the end",
@@ -39,6 +39,8 @@ constexpr const char* HelpRows[] = {
     "  {Enter} makes it the current room, {Esc} or {Q} goes back",
 };
 // clang-format on
+
+constexpr int GridColumn = 4, GridColumnWidth = 26;
 
 void writeHelpRow(Console& con, int row, const std::string& text) {
   setCursor(con, row, 2);
@@ -65,6 +67,28 @@ void writeHelpRow(Console& con, int row, const std::string& text) {
   flush(TextColour);
 }
 
+// "Q, Esc Quit to DOS" at its place in the grid: the keys in the key colour, the rest in the text
+// colour.
+void writeGridEntry(Console& con, int firstRow, HelpPlace place, const std::array<Key, 2>& keys,
+                    const char* label) {
+  setCursor(con, firstRow + place.row, GridColumn + place.column * GridColumnWidth);
+  bool first = true;
+  for (Key key : keys) {
+    if (key == NoKey) continue;
+    setColour(con, TextColour);
+    if (!first) writeText(con, ", ");
+    first = false;
+    setColour(con, KeyColour);
+    writeText(con, keyName(key));
+  }
+  setColour(con, TextColour);
+  writeText(con, std::string(" ") + label);
+}
+
+// Beside the commands: the terminal's own key, which works wherever the program waits for a
+// key and so is no key of any command.
+constexpr HelpPlace RedrawPlace = {5, 1};
+
 }  // namespace
 
 void KeyHelp(Editor& ed) {
@@ -76,7 +100,15 @@ void KeyHelp(Editor& ed) {
   setColour(con, PromptColour);
   writeCentred(con, 1, "Keys of Tarvo", true, false);
   int row = 2;
-  for (const char* text : HelpRows) writeHelpRow(con, row++, text);
+  for (const char* text : MovingRows) writeHelpRow(con, row++, text);
+  int gridRows = RedrawPlace.row + 1;
+  for (const Command& command : commandTable()) {
+    writeGridEntry(con, row, command.help, command.keys, command.label);
+    gridRows = std::max(gridRows, command.help.row + 1);
+  }
+  writeGridEntry(con, row, RedrawPlace, {keys::ctrl('L'), NoKey}, "The screen written again");
+  row += gridRows;
+  for (const char* text : TypingRows) writeHelpRow(con, row++, text);
   showMessage(con, "Press any key to return.");
   waitForAnyKey(con);
   restoreScreen(con, mainScreen);

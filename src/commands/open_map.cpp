@@ -33,7 +33,7 @@ void readMapShowingProgress(Editor& ed, TextFile& file, const std::string& name)
                       " from data file. Setting Maximum # of Rooms to" + numberText(r - 1) +
                       " from " + numberText(result.headerCount) + ".");
   showMessage(con, "Press any key to continue:");
-  ed.state.answer = getAnswer(con, "");
+  waitForAnyKey(con);
 }
 
 void createNewMap(Editor& ed, const std::string& name) {
@@ -101,7 +101,7 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
   } else if (!atStartup) {
     clearPromptRows(con);
     showPrompt(con, "Unable to load " + name + ". Press any key to return to Menu.");
-    ed.state.answer = getAnswer(con, "");
+    waitForAnyKey(con);
     drawCommandMenu(ed);
     return;
   } else {

@@ -137,10 +137,10 @@ struct RoomListView {
     setCursor(c, HeadRow, MarkColumn);
     writeText(c, "Room Description (" + bareNumber(count()) + " rooms, " +
                      bareNumber(static_cast<int>(marked)) + " with findings)");
-    for (int d = 1; d <= 6; ++d) {
-      setColour(c, ColourTable[d]);
-      setCursor(c, HeadRow, LinksColumn + LinkWidth * d - 1);
-      writeText(c, std::string(1, letterOfDirection(d)));
+    for (Direction d : AllDirections) {
+      setColour(c, ColourTable[indexOf(d)]);
+      setCursor(c, HeadRow, LinksColumn + LinkWidth * indexOf(d) - 1);
+      writeText(c, std::string(1, letterOf(d)));
     }
     showMessage(c, "Enter makes it the current room; Esc or Q goes back to the map.");
   }
@@ -162,9 +162,9 @@ struct RoomListView {
     writeText(c, rightAligned(bareNumber(room), 3) + " ");
     colour(NormalColour);
     writeText(c, fitted(ed.rooms.description[room], DescriptionWidth) + " ");
-    for (int d = 1; d <= 6; ++d) {
-      colour(ColourTable[d]);
-      writeText(c, linkText(ed.rooms.links[room][d]));
+    for (Direction d : AllDirections) {
+      colour(ColourTable[indexOf(d)]);
+      writeText(c, linkText(ed.rooms.link(room, d)));
     }
     setColours(c, NormalColour, 0);
   }

@@ -1,35 +1,23 @@
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
-#include "commands/add_room.h"
-#include "commands/connections.h"
-#include "commands/delete_room.h"
+#include "commands/command_table.h"
 #include "commands/direction_keys.h"
-#include "commands/edit_texts.h"
-#include "commands/goto_room.h"
-#include "commands/key_help.h"
-#include "commands/open_map.h"
-#include "commands/room_list.h"
-#include "commands/save_map.h"
-#include "commands/search_descriptions.h"
-#include "commands/undo_redo.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/edit_history.h"
 #include "model/map_invariants.h"
-#include "screen/key.h"
 #include "screen/prompt_rows.h"
-#include "text/text.h"
 
 namespace tarvo {
 namespace {
 
 // A direction key moves through the current room's exit that way, when it has one.
-void moveThroughExit(Editor& ed) {
-  int here = ed.state.currentRoom;
-  if (ed.directionLetter.empty() || !isRoomNumber(here)) return;
-  if (ed.rooms.exits[here].find(ed.directionLetter[0]) == std::string::npos) return;
-  int there = ed.rooms.links[here][directionIndex(ed.directionLetter)];
+void moveThroughExit(Editor& ed, std::optional<Direction> direction) {
+  const int here = ed.state.currentRoom;
+  if (!direction || !isRoomNumber(here) || !inExits(ed.rooms, here, *direction)) return;
+  const int there = ed.rooms.link(here, *direction);
   // A link a damaged file brought in that names no room is never followed.
   if (!isRoomNumber(there)) return;
   ed.state.currentRoom = static_cast<std::int16_t>(there);
@@ -59,7 +47,6 @@ void checkInvariants(const Editor& ed, bool tracked) {
 }
 #endif
 
-bool is(const Editor& ed, const char* key) { return ed.commandKey == key; }
 bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 
 }  // namespace
@@ -75,28 +62,12 @@ void mainLoopPass(Editor& ed) {
   // A command is one key and nothing is typed on the map: a cursor there would only blink in
   // the corner the last pass left it in. Questions and typed lines show it where they take keys.
   ed.console.hideCursor = true;
-  readDirectionKey(ed);
+  const DirectionKey read = readDirectionKey(ed);
   ed.console.hideCursor = false;
-  ed.commandKey = upperCase(ed.commandKey);
-  moveThroughExit(ed);
-  if (is(ed, "N")) MakeNewMap(ed);
-  if (is(ed, "Q") || is(ed, "\x1b")) QuitToDos(ed);
-  if (is(ed, "G") && hasRoom(ed)) GotoRoom(ed);
-  if (is(ed, "L") && hasRoom(ed)) SearchDescriptions(ed);
-  if (is(ed, "A")) AddRoom(ed);
-  if (is(ed, "C") && hasRoom(ed)) AddConnection(ed);
-  if (is(ed, "R") && hasRoom(ed)) RemoveConnection(ed);
-  if (is(ed, "S")) SaveMap(ed);
-  if (is(ed, "O")) OpenLoadMap(ed);
-  if (is(ed, "D") && hasRoom(ed)) DeleteRoom(ed);
-  if (is(ed, "E") && hasRoom(ed)) EditDescription(ed);
-  if (is(ed, "T")) ChangeTitle(ed);
-  // Keys the twelve tests leave alone, tested after them so that nothing above changes. F1 is
-  // the one function key that does something here, as it does in most programs.
-  if (is(ed, "U")) UndoChange(ed);
-  if (is(ed, "\x19")) RedoChange(ed);  // Ctrl+Y
-  if (is(ed, "M")) RoomList(ed);
-  if (is(ed, "?") || ed.lastKey == keys::F1) KeyHelp(ed);
+  // A key is a direction or a command, never both: no command key moves, no direction runs.
+  moveThroughExit(ed, read.direction);
+  const Command* command = commandFor(read.key);
+  if (command && (!command->needsRoom || hasRoom(ed))) command->run(ed);
   recordChange(ed, roomBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the

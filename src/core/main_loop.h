@@ -5,7 +5,7 @@
 namespace tarvo {
 
 [[noreturn]] void runMainLoop(Editor& ed);
-// One pass: read a key, move, offer it to the twelve command tests, clear the prompt rows.
+// One pass: read a key, move, run the command of the key, clear the prompt rows.
 void mainLoopPass(Editor& ed);
 
 }  // namespace tarvo

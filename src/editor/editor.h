@@ -4,7 +4,6 @@
 #include "model/edit_history.h"
 #include "model/editor_state.h"
 #include "screen/console.h"
-#include "screen/key.h"
 
 namespace tarvo {
 
@@ -12,12 +11,6 @@ namespace tarvo {
 // edited on. main makes one, every test a fresh one.
 struct Editor : MapModel {
   Console console;
-  // The last key read by the direction key reader: its character (empty for an
-  // extended key) and the direction it gives ("" when none).
-  std::string commandKey;
-  std::string directionLetter;
-  // The key itself, for the one key the main loop knows that has no character: F1.
-  Key lastKey;
 
   // Every change the map went through since it was loaded, for undo and redo.
   EditHistory history;

@@ -1,5 +1,6 @@
 #include "editor/main_screen.h"
 
+#include <optional>
 #include <string>
 
 #include "screen/frame_drawing.h"
@@ -51,42 +52,40 @@ constexpr int PanelWidth = 46;
 // The panel has room for this much text after the blank that leads a description.
 constexpr std::size_t PanelTextWidth = 45;
 
-enum { North = 1, South, West, East, Up, Down };
-
 void writeAt(Console& con, Position at, const std::string& text) {
   setCursor(con, at.row, at.column);
   writeText(con, text);
 }
 
-void blankLinkPath(Console& con, int d) {
+void blankLinkPath(Console& con, Direction d) {
   switch (d) {
-    case North:
+    case Direction::North:
       for (int r = 4; r <= 7; ++r) writeAt(con, {r, 17}, " ");
       break;
-    case South:
+    case Direction::South:
       for (int r = 9; r <= 12; ++r) writeAt(con, {r, 17}, " ");
       break;
-    case West: writeAt(con, {8, 10}, std::string(6, ' ')); break;
-    case East: writeAt(con, {8, 20}, std::string(5, ' ')); break;
-    case Up:
+    case Direction::West: writeAt(con, {8, 10}, std::string(6, ' ')); break;
+    case Direction::East: writeAt(con, {8, 20}, std::string(5, ' ')); break;
+    case Direction::Up:
       for (Position p : UpPath) writeAt(con, p, " ");
       break;
-    case Down:
+    case Direction::Down:
       for (Position p : DownPath) writeAt(con, p, " ");
       break;
   }
 }
 
-void drawLinkPath(Console& con, int d) {
+void drawLinkPath(Console& con, Direction d) {
   switch (d) {
-    case North: drawVLine(con, 4, 17, 3, 1); break;
-    case South: drawVLine(con, 9, 17, 3, 1); break;
-    case West: drawHLine(con, 8, 10, 6, 1); break;
-    case East: drawHLine(con, 8, 20, 5, 1); break;
-    case Up:
+    case Direction::North: drawVLine(con, 4, 17, 3, 1); break;
+    case Direction::South: drawVLine(con, 9, 17, 3, 1); break;
+    case Direction::West: drawHLine(con, 8, 10, 6, 1); break;
+    case Direction::East: drawHLine(con, 8, 20, 5, 1); break;
+    case Direction::Up:
       for (Position p : UpPath) writeAt(con, p, "/");
       break;
-    case Down:
+    case Direction::Down:
       for (Position p : DownPath) writeAt(con, p, "/");
       break;
   }
@@ -102,16 +101,16 @@ void blankPanelRow(Console& con, int row) {
 }
 
 // Draws the neighbour in direction d when the room links there; returns whether it did.
-bool drawNeighbour(Editor& ed, int room, int d) {
+bool drawNeighbour(Editor& ed, int room, Direction d) {
   Console& con = ed.console;
   const RoomTable& rooms = ed.rooms;
-  int n = rooms.links[room][d];
+  const int n = rooms.link(room, d);
   if (!isRoomNumber(n)) return false;
-  const Layout& at = LayoutTable[d];
-  const Arrows& arrows = ArrowTable[d];
-  setColour(con, ColourTable[d]);
+  const Layout& at = LayoutTable[indexOf(d)];
+  const Arrows& arrows = ArrowTable[indexOf(d)];
+  setColour(con, ColourTable[indexOf(d)]);
   writeAt(con, arrows.out, std::string(1, arrows.outGlyph));
-  bool linksBack = rooms.links[n][oppositeIndex(d)] == room;
+  const bool linksBack = rooms.link(n, opposite(d)) == room;
   writeAt(con, arrows.back, linksBack ? std::string(1, arrows.backGlyph) : " ");
   drawJoinedBox(con, at.box.row, at.box.column, 3, 7, 1);
   writeAt(con, at.number, "#" + numberText(n));
@@ -119,12 +118,12 @@ bool drawNeighbour(Editor& ed, int room, int d) {
   return true;
 }
 
-void blankNeighbour(Console& con, int d) {
-  const Layout& at = LayoutTable[d];
+void blankNeighbour(Console& con, Direction d) {
+  const Layout& at = LayoutTable[indexOf(d)];
   setColour(con, NormalColour);
   for (int r = 0; r < 4; ++r) writeAt(con, {at.box.row + r, at.box.column}, std::string(7, ' '));
-  writeAt(con, ArrowTable[d].out, " ");
-  writeAt(con, ArrowTable[d].back, " ");
+  writeAt(con, ArrowTable[indexOf(d)].out, " ");
+  writeAt(con, ArrowTable[indexOf(d)].back, " ");
 }
 
 }  // namespace
@@ -139,9 +138,9 @@ void drawMainFrame(Editor& ed) {
 
 void drawDirectionLetters(Editor& ed) {
   Console& con = ed.console;
-  for (int d = 1; d <= 6; ++d) {
-    setColour(con, ColourTable[d]);
-    writeAt(con, LayoutTable[d].letter, std::string(1, letterOfDirection(d)));
+  for (Direction d : AllDirections) {
+    setColour(con, ColourTable[indexOf(d)]);
+    writeAt(con, LayoutTable[indexOf(d)].letter, std::string(1, letterOf(d)));
   }
   setColour(con, NormalColour);
 }
@@ -164,17 +163,17 @@ void drawTitleBar(Editor& ed) {
 void showRoomView(Editor& ed, int room) {
   Console& con = ed.console;
   const RoomTable& rooms = ed.rooms;
-  for (int d = 1; d <= 6; ++d) blankLinkPath(con, d);
+  for (Direction d : AllDirections) blankLinkPath(con, d);
 
   bool shown[7] = {};
   bool isRoom = isRoomNumber(room);
   if (isRoom) {
     for (char letter : rooms.exits[room]) {
-      int d = directionIndex(letter);
-      if (d >= 1 && !shown[d]) shown[d] = drawNeighbour(ed, room, d);
+      const std::optional<Direction> d = directionOfLetter(letter);
+      if (d && !shown[indexOf(*d)]) shown[indexOf(*d)] = drawNeighbour(ed, room, *d);
     }
-    for (int d = 1; d <= 6; ++d) {
-      if (!shown[d]) blankNeighbour(con, d);
+    for (Direction d : AllDirections) {
+      if (!shown[indexOf(d)]) blankNeighbour(con, d);
     }
     setColour(con, ColourTable[0]);
     writeAt(con, {2, PanelColumn},
@@ -183,10 +182,11 @@ void showRoomView(Editor& ed, int room) {
     writeAt(con, {3, PanelColumn}, panelText(rooms.description[room]));
   }
 
-  for (int d = 1; d <= 6; ++d) {
+  for (Direction dir : AllDirections) {
+    const int d = indexOf(dir);
     setColour(con, ColourTable[d]);
     writeAt(con, {2 * d + 2, PanelColumn}, std::string(PanelLabels[d]) + std::string(15, ' '));
-    int n = isRoom ? rooms.links[room][d] : 0;
+    const int n = isRoom ? rooms.link(room, dir) : 0;
     if (shown[d]) writeAt(con, {2 * d + 2, 39}, " [Room " + bareNumber(n) + "]");
     blankPanelRow(con, 2 * d + 3);
     if (shown[d]) writeAt(con, {2 * d + 3, PanelColumn}, panelText(rooms.description[n]));

@@ -16,7 +16,6 @@ struct EditorState {
   bool changedFlag = false;
   bool newMapFlag = false;
   bool quitFlag = false;
-  std::string answer;
 };
 
 // The steps of writing a file that the test seam below can make fail.

@@ -1,6 +1,7 @@
 #include "model/map_invariants.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace tarvo {
@@ -11,19 +12,19 @@ std::string roomName(int room) { return "room " + std::to_string(room); }
 std::string exitsViolation(const RoomTable& rooms, int room) {
   const std::string& exits = rooms.exits[room];
   for (std::size_t i = 0; i < exits.size(); ++i) {
-    char letter = exits[i];
-    int d = directionIndex(letter);
-    if (d == 0)
+    const char letter = exits[i];
+    const std::optional<Direction> d = directionOfLetter(letter);
+    if (!d)
       return roomName(room) + ": exits \"" + exits + "\" hold a character that is no direction";
     if (exits.find(letter, i + 1) != std::string::npos)
       return roomName(room) + ": exits \"" + exits + "\" name " + letter + " twice";
-    if (rooms.links[room][d] == 0)
+    if (rooms.link(room, *d) == 0)
       return roomName(room) + ": exits \"" + exits + "\" name " + letter + " but its link is 0";
   }
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0 && exits.find(letterOfDirection(d)) == std::string::npos)
-      return roomName(room) + ": link " + letterOfDirection(d) + " = " +
-             std::to_string(rooms.links[room][d]) + " missing from exits \"" + exits + "\"";
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) != 0 && !inExits(rooms, room, d))
+      return roomName(room) + ": link " + letterOf(d) + " = " +
+             std::to_string(rooms.link(room, d)) + " missing from exits \"" + exits + "\"";
   }
   return "";
 }

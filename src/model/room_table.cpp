@@ -1,39 +1,30 @@
 #include "model/room_table.h"
 
-#include <cstring>
-
 namespace tarvo {
 
-int directionIndex(char letter) {
-  if (letter == '\0') return 0;
-  const char* at = std::strchr(DirectionLetters, letter);
-  return at ? static_cast<int>(at - DirectionLetters) + 1 : 0;
-}
-
-int directionIndex(const std::string& letter) {
-  return letter.size() == 1 ? directionIndex(letter[0]) : 0;
-}
-
-char letterOfDirection(int direction) {
-  return direction >= 1 && direction <= 6 ? DirectionLetters[direction - 1] : '\0';
-}
-
-char oppositeLetter(char letter) {
-  int d = directionIndex(letter);
-  return d ? OppositeLetters[d - 1] : '\0';
-}
-
-int oppositeIndex(int direction) {
-  return directionIndex(oppositeLetter(letterOfDirection(direction)));
-}
-
 bool isRoomNumber(int room) { return room >= 1 && room <= MaxRooms; }
+
+bool inExits(const RoomTable& rooms, int room, Direction d) {
+  return rooms.exits[room].find(letterOf(d)) != std::string::npos;
+}
+
+void linkRooms(RoomTable& rooms, int from, Direction d, int to) {
+  if (!isRoomNumber(from)) return;
+  rooms.link(from, d) = static_cast<std::int16_t>(to);
+  if (!inExits(rooms, from, d)) rooms.exits[from] += letterOf(d);
+}
+
+void unlinkRooms(RoomTable& rooms, int from, Direction d) {
+  if (!isRoomNumber(from)) return;
+  rooms.link(from, d) = 0;
+  rebuildExits(rooms, from);
+}
 
 void rebuildExits(RoomTable& rooms, int room) {
   if (!isRoomNumber(room)) return;
   rooms.exits[room].clear();
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0) rooms.exits[room] += letterOfDirection(d);
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) != 0) rooms.exits[room] += letterOf(d);
   }
 }
 
@@ -41,7 +32,7 @@ void clearRoom(RoomTable& rooms, int room) {
   if (!isRoomNumber(room)) return;
   rooms.description[room].clear();
   rooms.exits[room].clear();
-  for (int d = 1; d <= 6; ++d) rooms.links[room][d] = 0;
+  for (Direction d : AllDirections) rooms.link(room, d) = 0;
 }
 
 void clearRooms(RoomTable& rooms, int first, int last) {
@@ -54,16 +45,16 @@ bool roomInUse(const RoomTable& rooms, int room) {
 
 bool roomFree(const RoomTable& rooms, int room) {
   if (!isRoomNumber(room) || !rooms.description[room].empty()) return false;
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0) return false;
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) != 0) return false;
   }
   return true;
 }
 
 bool hasFreeLink(const RoomTable& rooms, int room) {
   if (room < 0 || room > MaxRooms) return false;
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] == 0) return true;
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) == 0) return true;
   }
   return false;
 }

@@ -1,9 +1,11 @@
-// The keys added beside the original menu are named wherever keys are listed: on the help
-// screen the program shows, in the README and in the manual page.
+// The keys added beside the original menu, and every command of the command table, are named
+// wherever keys are listed: on the help screen the program shows, in the README and in the
+// manual page.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "commands/command_table.h"
 #include "harness.h"
 
 namespace tarvo::e2e {
@@ -11,6 +13,18 @@ namespace {
 
 std::string sourceFile(const std::string& name) {
   return support::readBytes(std::string(TARVO_SOURCE_DIR) + "/" + name);
+}
+
+// The text stands on its own: not inside a word or a longer name of keys.
+bool namesAsAWord(const std::string& text, const std::string& names) {
+  const std::string before = " |:(\n", after = " |,.\n";
+  for (std::size_t at = text.find(names); at != std::string::npos; at = text.find(names, at + 1)) {
+    const std::size_t end = at + names.size();
+    if (at > 0 && before.find(text[at - 1]) != std::string::npos && end < text.size() &&
+        after.find(text[end]) != std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 TEST(KeyDocs, TheHelpScreenTheReadmeAndTheManualNameTheNewKeys) {
@@ -38,6 +52,19 @@ TEST(KeyDocs, TheHelpScreenTheReadmeAndTheManualNameTheNewKeys) {
     EXPECT_NE(help.find(k.help), std::string::npos) << k.help;
     EXPECT_NE(readme.find(k.readme), std::string::npos) << k.readme;
     EXPECT_NE(manual.find(k.manual), std::string::npos) << k.manual;
+  }
+
+  // Every command of the table, as the help screen, the README's key section and the manual's
+  // entries name it.
+  const std::size_t keysAt = readme.find("## Keys");
+  const std::string keySection = readme.substr(keysAt, readme.find("\n## ", keysAt + 1) - keysAt);
+  for (const Command& c : commandTable()) {
+    EXPECT_NE(help.find(keyNames(c, ", ") + " " + c.label), std::string::npos) << c.label;
+    EXPECT_TRUE(namesAsAWord(keySection, keyNames(c, " or "))) << c.label;
+    const std::string entry =
+        c.keys[1] == NoKey ? "\n.B " + keyName(c.keys[0]) + "\n"
+                           : "\n.BR " + keyName(c.keys[0]) + " \", \" " + keyName(c.keys[1]) + "\n";
+    EXPECT_NE(manual.find(".TP" + entry), std::string::npos) << c.label;
   }
 }
 

@@ -54,8 +54,6 @@ TEST_F(AddRoomTest, FirstQuestionEchoesQForEveryOtherKeyAndEnds) {
     t.run(AddRoom, {{Kind, "", {key}}});
     EXPECT_EQ(t.prompt(), Kind + "Q") << "key " << key;
     EXPECT_EQ(cellAt(t.ed.console, 23, 2 + static_cast<int>(Kind.size())).fg, NormalColour);
-    EXPECT_EQ(t.ed.state.answer, "Q");
-    EXPECT_EQ(t.ed.commandKey, "");  // the command key is only read by the direction loop
     EXPECT_FALSE(t.ed.state.changedFlag);
     EXPECT_EQ(t.ed.state.roomCount, 30);
   }
@@ -302,8 +300,6 @@ TEST_F(AddRoomTest, ConnectingNorthWithDefaultYesLinksBothWays) {
   EXPECT_EQ(m.ed.rooms.description[12], "Loft");
   EXPECT_EQ(m.ed.state.currentRoom, 5);
   EXPECT_TRUE(m.ed.state.changedFlag);
-  EXPECT_EQ(m.ed.commandKey, "");
-  EXPECT_EQ(m.ed.directionLetter, "N");
   // The room view of room 5 shows the new neighbour to the north.
   EXPECT_NE(rowText(m.ed.console, 4).find("North [Room 12]"), std::string::npos);
 }
@@ -318,7 +314,6 @@ TEST_F(AddRoomTest, ConnectingWithNoLeavesTheNewRoomWithoutLinks) {
   EXPECT_EQ(m.exits(5), "WDE");
   EXPECT_EQ(m.exits(12), "");
   for (char d : std::string("NSWEUD")) EXPECT_EQ(m.link(12, d), 0);
-  EXPECT_EQ(m.ed.commandKey, "6");
 }
 
 TEST_F(AddRoomTest, DirectionLoopIgnoresEverythingButAUsableDirectionOrQ) {
@@ -359,7 +354,6 @@ TEST_F(AddRoomTest, QuitInTheDirectionLoopKeepsTheRaisedCount) {
   EXPECT_FALSE(m.ed.state.changedFlag);
   EXPECT_EQ(m.ed.rooms.description[45], "");
   EXPECT_EQ(m.exits(5), "WD");
-  EXPECT_EQ(m.ed.commandKey, "Q");
 }
 
 TEST_F(AddRoomTest, TypingTheCurrentRoomWithoutDescriptionLinksItToItself) {

@@ -74,7 +74,6 @@ TEST_F(ConnectionsTest, AnyKeyButEOrSAtTheMenuEndsWithoutEcho) {
     t.room(1, "Gate");
     t.run(AddConnection, {{Menu, "", {key}}});
     EXPECT_EQ(t.prompt(), Menu) << int(key);
-    EXPECT_EQ(t.ed.state.answer, upperCase(std::string(1, key)));
     EXPECT_FALSE(t.ed.state.changedFlag);
   }
 }
@@ -109,7 +108,6 @@ TEST_F(ConnectionsTest, TypedNumbersThatEndTheCommand) {
     EXPECT_EQ(m.prompt(), c.rowsCleared ? "" : Number + c.text) << c.text;
     expectUnchanged();
     EXPECT_EQ(m.ed.state.roomCount, 30);
-    EXPECT_EQ(m.ed.commandKey, "") << "the direction loop never ran";
   }
 }
 
@@ -140,8 +138,6 @@ TEST_F(ConnectionsTest, LinkEastWithDefaultYesLinksBothWays) {
   EXPECT_EQ(t.exits(8), "NW");
   EXPECT_TRUE(t.ed.state.changedFlag);
   EXPECT_EQ(t.ed.state.currentRoom, 5);
-  EXPECT_EQ(t.ed.commandKey, "");
-  EXPECT_EQ(t.ed.directionLetter, "E");
   EXPECT_NE(rowText(t.ed.console, 10).find("East  [Room 8]"), std::string::npos);
   EXPECT_TRUE(roomTableInvariantsHold(t.ed));
 }
@@ -157,7 +153,6 @@ TEST_F(ConnectionsTest, LinkWithNoAtTheOppositeQuestion) {
   EXPECT_EQ(m.exits(5), "NWU");
   EXPECT_EQ(m.exits(12), "");
   EXPECT_TRUE(m.ed.state.changedFlag);
-  EXPECT_EQ(m.ed.commandKey, "9");
 }
 
 TEST_F(ConnectionsTest, TakenOppositeLinkMakesOnlyTheFirstLink) {
@@ -193,7 +188,6 @@ TEST_F(ConnectionsTest, QuitAtTheDirectionPrompt) {
                         {AddDirection, "", {'x', 'q'}},
                         {"Connection aborted. Press any key.", "", {'x'}}});
   expectUnchanged();
-  EXPECT_EQ(m.ed.commandKey, "Q");
 }
 
 TEST_F(ConnectionsTest, LinkToItselfWhenTheWayBackIsTaken) {
@@ -315,7 +309,6 @@ TEST_F(ConnectionsTest, RemoveNorthFromENSLeavesSE) {
   EXPECT_EQ(m.exits(1), "");
   EXPECT_EQ(m.link(1, 'S'), 0);
   EXPECT_TRUE(m.ed.state.changedFlag);
-  EXPECT_EQ(m.ed.commandKey, "");
   EXPECT_NE(rowText(m.ed.console, 2).find("Current Room [Room 5]"), std::string::npos);
 }
 
@@ -328,7 +321,6 @@ TEST_F(ConnectionsTest, RemoveWithNoAtTheOppositeQuestion) {
   EXPECT_EQ(m.link(4, 'E'), 5);
   EXPECT_EQ(m.exits(4), "E");
   EXPECT_TRUE(m.ed.state.changedFlag);
-  EXPECT_EQ(m.ed.commandKey, "4");
 }
 
 TEST_F(ConnectionsTest, RemoveWhenTheWayBackLeadsElsewhere) {
@@ -354,7 +346,6 @@ TEST_F(ConnectionsTest, QuitAtTheRemovePromptStillShowsTheRoomView) {
   m.run(RemoveConnection,
         {{RemoveDirection, "", {'x', 'Q'}}, {"Deletion aborted. Press any key.", "", {'x'}}});
   expectUnchanged();
-  EXPECT_EQ(m.ed.commandKey, "Q");
   EXPECT_NE(rowText(m.ed.console, 2).find("Current Room [Room 5]"), std::string::npos);
 }
 

@@ -147,7 +147,6 @@ TEST(MakeNewMap, SizeOfTheNewMap) {
     EXPECT_EQ(t.ed.state.mapName, "BIG.MAP");
     EXPECT_TRUE(t.ed.state.changedFlag);
     EXPECT_TRUE(t.ed.state.newMapFlag);
-    EXPECT_EQ(t.ed.commandKey, "E");
     for (int r = 1; r <= MaxRooms; ++r) {
       ASSERT_TRUE(roomFree(t.ed.rooms, r) && t.ed.rooms.exits[r].empty())
           << c.typed << " room " << r;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/command_table.h"
 #include "core/main_loop.h"
 #include "editor/main_screen.h"
 #include "screen/prompt_rows.h"
@@ -60,6 +61,14 @@ TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
       "Up, Down, PgUp, PgDn, Home, End or the room's number", "Enter makes it the current room",
       "Ctrl+L The screen written again", "Press any key to return.", " Keys of Tarvo "};
   for (const char* text : listed) EXPECT_NE(find(s, text).first, 0) << text;
+  // Every command of the command table, its keys in the key colour.
+  for (const Command& c : commandTable()) {
+    const std::string entry = keyNames(c, ", ") + " " + c.label;
+    auto [row, col] = find(s, entry);
+    ASSERT_NE(row, 0) << entry;
+    EXPECT_EQ(s.cells[row - 1][col - 1].fg, PromptColour) << entry;
+    EXPECT_EQ(s.cells[row - 1][col - 1 + entry.size() - 1].fg, NormalColour) << entry;
+  }
 
   // Keys in the prompt colour, what they do in the normal colour, headings in white.
   auto [row, col] = find(s, "Ctrl+Y Redo it");

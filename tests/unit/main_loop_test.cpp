@@ -31,9 +31,9 @@ TEST(DirectionKeys, EveryListedKeyGivesItsDirection) {
   for (const Case& c : cases) {
     for (Key key : c.keys) {
       TestEditor t({key}, Pace::AllAtOnce);
-      readDirectionKey(t.ed);
-      EXPECT_EQ(t.ed.directionLetter, c.letter) << key;
-      EXPECT_EQ(t.ed.commandKey, key.isOrdinary() ? std::string(1, char(key.code())) : "") << key;
+      const DirectionKey read = readDirectionKey(t.ed);
+      EXPECT_EQ(read.direction ? std::string(1, letterOf(*read.direction)) : "", c.letter) << key;
+      EXPECT_EQ(read.key, key);
     }
   }
 }

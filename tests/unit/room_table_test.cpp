@@ -16,14 +16,19 @@ TEST(RoomTable, DirectionTables) {
                {'D', 6, 'U'}, {'n', 0, '\0'}, {' ', 0, '\0'}, {'\0', 0, '\0'}, {'X', 0, '\0'}};
   for (const Case& c : cases) {
     EXPECT_EQ(directionIndex(c.letter), c.index) << c.letter;
-    EXPECT_EQ(oppositeLetter(c.letter), c.opposite) << c.letter;
+    EXPECT_EQ(letterOfDirection(oppositeIndex(directionIndex(c.letter))), c.opposite) << c.letter;
     if (c.index) {
       EXPECT_EQ(letterOfDirection(c.index), c.letter);
       EXPECT_EQ(letterOfDirection(oppositeIndex(c.index)), c.opposite);
     }
   }
-  EXPECT_EQ(directionIndex(std::string("NS")), 0);
-  EXPECT_EQ(directionIndex(std::string("")), 0);
+  for (Direction d : AllDirections) {
+    EXPECT_EQ(directionAt(indexOf(d)), d);
+    EXPECT_EQ(directionOfLetter(letterOf(d)), d);
+    EXPECT_EQ(opposite(opposite(d)), d);
+    EXPECT_NE(opposite(d), d);
+  }
+  for (int index : {-1, 0, 7, 255}) EXPECT_EQ(directionAt(index), std::nullopt) << index;
 }
 
 TEST(RoomTable, RebuildExitsInDirectionOrder) {

@@ -183,7 +183,7 @@ class TestEditor {
 
   // Runs the command on the keys of the steps and checks the rows seen when each step's first
   // key was waited for; every key has to be taken, and no more asked for.
-  void run(void (*command)(Editor&), const std::vector<Step>& steps) {
+  void run(const std::function<void(Editor&)>& command, const std::vector<Step>& steps) {
     std::vector<std::size_t> firstKey;
     for (const Step& s : steps) {
       firstKey.push_back(device.keys.size());
@@ -208,7 +208,7 @@ class TestEditor {
   }
 
   // Runs the command with these keys; it must finish, use every key and keep the invariants.
-  void run(void (*command)(Editor&), std::initializer_list<ScriptPart> parts) {
+  void run(const std::function<void(Editor&)>& command, std::initializer_list<ScriptPart> parts) {
     device.keys = script(parts);
     try {
       command(ed);
