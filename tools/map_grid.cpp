@@ -48,7 +48,7 @@ std::string colouredText(const MapSheet& sheet) {
 
 std::string gridText(const MapModel& map, int room, bool colour) {
   const MapSheet sheet = drawMapSheet(map, layOutMap(map, room));
-  return colour ? colouredText(sheet) : sheetText(sheet);
+  return (colour ? colouredText(sheet) : sheetText(sheet)) + crowdedLinksText(sheet);
 }
 
 }  // namespace tarvo::tool

@@ -57,12 +57,24 @@ struct StubPlace {
 };
 
 // Beside the room first, then in the rows of South links above and below it.
-constexpr StubPlace StubPlaces[5][3] = {
+constexpr StubPlace StubPlaces[5][5] = {
     {},
-    {{-1, SouthLink, true}, {-1, SouthLink + 1, true}, {-1, SouthLink - 1, false}},
-    {{1, SouthLink, true}, {1, SouthLink + 1, true}, {1, SouthLink - 1, false}},
-    {{0, -1, false}, {1, -1, false}, {-1, -1, false}},
-    {{0, EastLink, true}, {1, EastLink, true}, {-1, EastLink, true}},
+    {{-1, SouthLink, true},
+     {-1, SouthLink + 1, true},
+     {-1, SouthLink, false},
+     {-1, SouthLink - 1, false},
+     {-1, SouthLink + 2, true}},
+    {{1, SouthLink, true},
+     {1, SouthLink + 1, true},
+     {1, SouthLink, false},
+     {1, SouthLink - 1, false},
+     {1, SouthLink + 2, true}},
+    {{0, -1, false}, {1, -1, false}, {-1, -1, false}, {1, 0, false}, {-1, 0, false}},
+    {{0, EastLink, true},
+     {1, EastLink, true},
+     {-1, EastLink, true},
+     {1, EastLink - 1, true},
+     {-1, EastLink - 1, true}},
 };
 
 bool isLabelCharacter(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '?'; }
@@ -362,6 +374,16 @@ std::string sheetText(const MapSheet& sheet) {
       text += cp437Glyph(sheet.at(column, row).character);
     }
     text += '\n';
+  }
+  return text;
+}
+
+std::string crowdedLinksText(const MapSheet& sheet) {
+  std::string text;
+  for (const SheetLink& l : sheet.links) {
+    if (l.shown != LinkShown::Hidden) continue;
+    text += "not drawn: room " + std::to_string(l.room) + " " + directionName(l.direction) +
+            " to room " + std::to_string(l.target) + "\n";
   }
   return text;
 }

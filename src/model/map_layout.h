@@ -127,5 +127,8 @@ int rowEnd(const MapSheet& sheet, int row, int left);
 
 // The drawn area as UTF-8 text, one line per row without the blanks at its end.
 std::string sheetText(const MapSheet& sheet);
+// A line for each link crowded out of the sheet, so that a text tells every link of its rooms:
+// "not drawn: room 3 West to room 4".
+std::string crowdedLinksText(const MapSheet& sheet);
 
 }  // namespace tarvo

@@ -56,6 +56,7 @@ const GoldenCase GoldenCases[] = {
     {"grid_levels_2", Maps, {"grid", "grid_levels.map", "--room=2"}, 0},
     {"grid_motel", Maps, {"grid", "grid_motel.map"}, 0},
     {"grid_damaged", Maps, {"grid", "grid_damaged.map"}, 0},
+    {"grid_crowded", Maps, {"grid", "grid_crowded.map"}, 0},
 };
 
 TEST(ToolGolden, OutputsMatchTheGoldenFiles) {

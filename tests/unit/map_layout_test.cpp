@@ -46,7 +46,7 @@ const GoldenSheet GoldenSheets[] = {
     {"grid_loop.map", 1, "grid_loop.out"},       {"grid_claim.map", 1, "grid_claim.out"},
     {"grid_oneway.map", 1, "grid_oneway.out"},   {"grid_levels.map", 1, "grid_levels.out"},
     {"grid_levels.map", 2, "grid_levels_2.out"}, {"grid_motel.map", 1, "grid_motel.out"},
-    {"grid_damaged.map", 1, "grid_damaged.out"},
+    {"grid_damaged.map", 1, "grid_damaged.out"}, {"grid_crowded.map", 1, "grid_crowded.out"},
 };
 
 TEST(MapSheet, MatchesTheGoldenSheets) {
@@ -56,10 +56,7 @@ TEST(MapSheet, MatchesTheGoldenSheets) {
     const MapSheet sheet = drawMapSheet(*map, layOutMap(*map, c.room));
     const std::string expected = fileText(Golden + c.golden);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(sheetText(sheet), expected);
-    for (const SheetLink& l : sheet.links) {
-      EXPECT_NE(l.shown, LinkShown::Hidden) << l.room << " " << l.direction;
-    }
+    EXPECT_EQ(sheetText(sheet) + crowdedLinksText(sheet), expected);
   }
 }
 
