@@ -100,7 +100,8 @@ MapSheet drawMapSheet(const MapModel& map, const MapLayout& layout);
 
 // The part of the sheet that a screen shows. Rooms are never cut: the left column is the
 // last one of a room's East link, the top row a row of South links, so that the rooms at
-// the edges show the links that lead to them.
+// the edges show the links that lead to them. A window may start before the sheet or end
+// after it: at() reads blanks there.
 struct SheetWindow {
   int left = 0;
   int top = 0;
@@ -110,7 +111,7 @@ struct SheetWindow {
 
 // A window of the size given with the selected room as near its middle as whole rooms allow.
 SheetWindow centredWindow(const MapSheet& sheet, int width, int height);
-// The window moved by as few rooms as it takes to show the selected room whole.
+// The window moved by as few rooms as it takes to show the selected room's number.
 SheetWindow keepSelectedInView(const MapSheet& sheet, SheetWindow window);
 
 // The part of the sheet that is drawn on: the blank rows and columns around it left out.
