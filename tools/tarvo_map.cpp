@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "tools/check_report.h"
 #include "tools/graphviz.h"
 #include "tools/map_dot.h"
+#include "tools/map_grid.h"
 #include "tools/map_json.h"
 #include "tools/map_source.h"
 #include "tools/output.h"
@@ -43,12 +45,14 @@ constexpr const char* HelpText =
     "  svg [-o FILE] MAP           the graph drawn by Graphviz's dot as SVG\n"
     "  png [-o FILE] MAP           the graph drawn by Graphviz's dot as PNG\n"
     "  json [-o FILE] MAP          the whole map as JSON\n"
+    "  grid [--room N] MAP         the rooms around room N (1) on a grid, as text\n"
     "  from-json [-o MAP] FILE     the map file of a map in JSON\n"
     "\n"
     "Options:\n"
     "  -o, --output=FILE  write FILE, replacing it safely, instead of standard output\n"
     "      --json         print the findings or the stats as JSON\n"
     "  -q, --quiet        print no findings; only the exit status tells\n"
+    "      --room=N       grid: the room to lay the map out from\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -58,7 +62,7 @@ constexpr const char* HelpText =
     "2 check found errors, or the command failed: bad usage, a file that cannot be\n"
     "read or written or does not read completely, bad JSON, Graphviz missing or failing.\n";
 
-enum class Option { Json, Quiet, Output };
+enum class Option { Json, Quiet, Output, Room };
 
 struct Command {
   const char* name;
@@ -74,6 +78,7 @@ const std::vector<Command> Commands = {
     {"png", {Option::Output}, false},
     {"json", {Option::Output}, false},
     {"from-json", {Option::Output}, false},
+    {"grid", {Option::Room}, false},
 };
 
 struct Invocation {
@@ -82,6 +87,7 @@ struct Invocation {
   std::string output = "-";
   bool json = false;
   bool quiet = false;
+  int room = 1;
 };
 
 struct UsageError {
@@ -97,6 +103,16 @@ int usageFailure(const std::string& text) {
 }
 
 std::string shownName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
+
+int roomOption(const std::string& text) {
+  const bool digits =
+      !text.empty() && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int room = digits ? std::stoi(text) : 0;
+  if (!isRoomNumber(room))
+    throw UsageError{"--room needs a room number from 1 to 300, not " + text};
+  return room;
+}
 
 // Options may stand before, between and after the operands; "--" ends them.
 Invocation parseArguments(const Command& command, const std::vector<std::string>& args) {
@@ -128,6 +144,10 @@ Invocation parseArguments(const Command& command, const std::vector<std::string>
       allowed(Option::Output, "-o");
       inv.output = arg[1] == 'o' ? arg.substr(2) : arg.substr(9);
       if (inv.output.empty()) throw UsageError{"-o needs a file name"};
+    } else if (arg == "--room" || arg.rfind("--room=", 0) == 0) {
+      allowed(Option::Room, "--room");
+      if (arg == "--room" && i + 1 == args.size()) throw UsageError{"--room needs a room number"};
+      inv.room = roomOption(arg == "--room" ? args[++i] : arg.substr(7));
     } else {
       throw UsageError{std::string(command.name) + ": unknown option " + arg};
     }
@@ -265,6 +285,21 @@ int runFromJson(const Invocation& inv) {
   return Clean;
 }
 
+// The rooms around the room asked for, coloured for a terminal unless NO_COLOR is set.
+int runGrid(const Invocation& inv) {
+  auto loaded = completeMap(inv.operands[0]);
+  if (!loaded) return Trouble;
+  const int count = loaded->map->state.roomCount;
+  if (inv.room > count) {
+    say("grid: room " + std::to_string(inv.room) + " is above the room count " +
+        std::to_string(count));
+    return Trouble;
+  }
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = ::isatty(STDOUT_FILENO) && (!noColour || !*noColour);
+  return finish(gridText(*loaded->map, inv.room, colour), "-") ? Clean : Trouble;
+}
+
 int run(const std::vector<std::string>& args) {
   if (args.empty()) return usageFailure("no command given");
   const std::string& first = args[0];
@@ -301,6 +336,7 @@ int run(const std::vector<std::string>& args) {
   if (name == "stats") return runStats(inv);
   if (name == "json") return runJson(inv);
   if (name == "from-json") return runFromJson(inv);
+  if (name == "grid") return runGrid(inv);
   return runDrawing(inv, name);
 }
 

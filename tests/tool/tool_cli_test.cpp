@@ -46,6 +46,17 @@ const GoldenCase GoldenCases[] = {
     {"json_castle", Examples, {"json", "CASTLE.MAP"}, 0},
     {"json_escapes", Maps, {"json", "escapes.map"}, 0},
     {"json_every_finding", Maps, {"json", "every_finding.map"}, 0},
+    // The map view's sheet; the editor's unit tests read these too.
+    {"grid_block", Maps, {"grid", "grid_block.map"}, 0},
+    {"grid_block_5", Maps, {"grid", "--room", "5", "grid_block.map"}, 0},
+    {"grid_loop", Maps, {"grid", "grid_loop.map"}, 0},
+    {"grid_claim", Maps, {"grid", "grid_claim.map"}, 0},
+    {"grid_oneway", Maps, {"grid", "grid_oneway.map"}, 0},
+    {"grid_levels", Maps, {"grid", "grid_levels.map"}, 0},
+    {"grid_levels_2", Maps, {"grid", "grid_levels.map", "--room=2"}, 0},
+    {"grid_motel", Maps, {"grid", "grid_motel.map"}, 0},
+    {"grid_damaged", Maps, {"grid", "grid_damaged.map"}, 0},
+    {"grid_crowded", Maps, {"grid", "grid_crowded.map"}, 0},
 };
 
 TEST(ToolGolden, OutputsMatchTheGoldenFiles) {

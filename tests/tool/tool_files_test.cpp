@@ -80,8 +80,11 @@ bool holdsWhatJsonRefuses(const MapModel& map) {
 TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
   // Maps in the form the editor writes; these must come back as the very same bytes.
   const std::set<std::string> writtenByTarvo = {
-      "TINY.MAP",   "MY MOTEL.MAP", "control_codes.map", "long_desc.map",
-      "CASTLE.MAP", "escapes.map",  "DOORS.MAP"};
+      "TINY.MAP", "MY MOTEL.MAP", "control_codes.map", "long_desc.map", "CASTLE.MAP", "escapes.map",
+      "DOORS.MAP",
+      // The grid's maps, but the damaged one, whose links JSON refuses.
+      "grid_block.map", "grid_claim.map", "grid_crowded.map", "grid_levels.map", "grid_loop.map",
+      "grid_motel.map", "grid_oneway.map"};
   std::set<std::string> identical;
   TempDir dir;
   for (const std::string& path : everyShippedMap()) {
