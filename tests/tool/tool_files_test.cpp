@@ -64,12 +64,14 @@ ReadMap readWithLibrary(const std::string& path) {
   return read;
 }
 
-// What the JSON form may not carry: a double quote in a text, a link outside the table.
+// What the JSON form may not carry: a double quote or a line end in a text, a link outside
+// the table.
 bool holdsWhatJsonRefuses(const MapModel& map) {
-  if (map.state.mapTitle.find('"') != std::string::npos) return true;
+  const char* refused = "\"\r\n";
+  if (map.state.mapTitle.find_first_of(refused) != std::string::npos) return true;
   for (int r = 1; r <= map.state.roomCount; ++r) {
-    if (map.rooms.description[r].find('"') != std::string::npos) return true;
-    if (map.rooms.exits[r].find('"') != std::string::npos) return true;
+    if (map.rooms.description[r].find_first_of(refused) != std::string::npos) return true;
+    if (map.rooms.exits[r].find_first_of(refused) != std::string::npos) return true;
     for (int d = 1; d <= 6; ++d) {
       if (map.rooms.links[r][d] < 0 || map.rooms.links[r][d] > MaxRooms) return true;
     }
@@ -79,9 +81,10 @@ bool holdsWhatJsonRefuses(const MapModel& map) {
 
 TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
   // Maps in the form the editor writes; these must come back as the very same bytes.
-  const std::set<std::string> writtenByTarvo = {
-      "TINY.MAP",   "MY MOTEL.MAP", "control_codes.map", "long_desc.map",
-      "CASTLE.MAP", "escapes.map",  "DOORS.MAP"};
+  // (control_codes.map and escapes.map hold line ends in descriptions, which from-json
+  // refuses.)
+  const std::set<std::string> writtenByTarvo = {"TINY.MAP", "MY MOTEL.MAP", "long_desc.map",
+                                                "CASTLE.MAP", "DOORS.MAP"};
   std::set<std::string> identical;
   ScratchFolder dir;
   for (const std::string& path : everyShippedMap()) {
