@@ -15,7 +15,9 @@ bool sameRoom(const RoomTable& a, const RoomTable& b, int r) {
   return true;
 }
 
-bool holdsAnything(const RoomTable& rooms, int r) { return !sameRoom(rooms, RoomTable{}, r); }
+bool holdsAnything(const RoomTable& rooms, int r) {
+  return !rooms.description[r].empty() || !rooms.exits[r].empty() || !roomFree(rooms, r);
+}
 
 void copyRoom(RoomTable& to, const RoomTable& from, int r) {
   to.description[r] = from.description[r];
@@ -51,19 +53,24 @@ class Merger {
         base_(base),
         ours_(ours),
         theirs_(theirs),
-        out_(out) {}
+        out_(out),
+        last_(std::clamp(
+            std::max({base.state.roomCount, ours.state.roomCount, theirs.state.roomCount}),
+            std::int16_t{0}, static_cast<std::int16_t>(MaxRooms))) {}
 
   std::vector<MergeConflict> run() {
     r_ = o_;
     out_.state = ours_.state;
     mergeHeader();
-    for (int r = 1; r <= MaxRooms; ++r) mergeRoom(r);
+    for (int r = 1; r <= last_; ++r) mergeRoom(r);
     keepLinksOutOfRoomsAddedTwice();
     // Each repair puts back a value of ours, which no later repair changes again.
     while (repairCount() || repairLinks()) {
     }
-    for (int r = 1; r <= MaxRooms; ++r) {
-      if (!sameRoom(r_, o_, r) && !exitsAgree(r_, r)) followLinks(r_, r);
+    // A room put together from both sides gets exits that agree with its links; one taken
+    // whole from either side stays as that side has it.
+    for (int r = 1; r <= last_; ++r) {
+      if (!sameRoom(r_, o_, r) && !sameRoom(r_, t_, r) && !exitsAgree(r_, r)) followLinks(r_, r);
     }
     return conflicts_;
   }
@@ -172,7 +179,7 @@ class Merger {
 
   // Theirs linked to its own room of that number, which is not the room kept.
   void keepLinksOutOfRoomsAddedTwice() {
-    for (int r = 1; r <= MaxRooms; ++r) {
+    for (int r = 1; r <= last_; ++r) {
       for (int d = 1; d <= 6; ++d) {
         const int target = r_.links[r][d];
         if (isRoomNumber(target) && addedTwice_[target] && target != o_.links[r][d]) {
@@ -185,7 +192,7 @@ class Merger {
   // Nothing may stand above the room count, for the file would lose it.
   bool repairCount() {
     int top = 0;
-    for (int r = MaxRooms; r >= 1 && top == 0; --r) {
+    for (int r = last_; r >= 1 && top == 0; --r) {
       if (holdsAnything(r_, r)) top = r;
     }
     if (top <= out_.state.roomCount) return false;
@@ -195,7 +202,7 @@ class Merger {
       out_.state.roomCount = ours_.state.roomCount;
       repaired = true;
     }
-    for (int r = std::max(out_.state.roomCount + 1, 1); r <= MaxRooms; ++r) {
+    for (int r = std::max(out_.state.roomCount + 1, 1); r <= last_; ++r) {
       if (holdsAnything(r_, r) && !sameRoom(r_, o_, r)) {
         roomConflict(r, ConflictCause::AboveRoomCount, out_.state.roomCount);
         repaired = true;
@@ -207,7 +214,7 @@ class Merger {
   // A link into a room that is empty only because the two sides were put together.
   bool repairLinks() {
     bool repaired = false;
-    for (int r = 1; r <= MaxRooms; ++r) {
+    for (int r = 1; r <= last_; ++r) {
       for (int d = 1; d <= 6; ++d) {
         const int target = r_.links[r][d];
         if (!isRoomNumber(target) || roomInUse(r_, target)) continue;
@@ -228,6 +235,8 @@ class Merger {
   RoomTable& r_;
   const MapModel &base_, &ours_, &theirs_;
   MapModel& out_;
+  // Rooms above all three counts are empty in maps that were read, and stay ours.
+  const int last_;
   bool addedTwice_[MaxRooms + 1] = {};
   std::vector<MergeConflict> conflicts_;
 };

@@ -39,7 +39,8 @@ struct MergeConflict {
 // room count). A room added on both sides, or deleted on one and changed on the other,
 // is one conflict, and ours is kept whole. Where theirs changed nothing, the result is
 // ours. The result holds nothing above its room count, so it is written and read back
-// as it stands.
+// as it stands. Rooms above all three room counts are taken to be empty, as a map that
+// was read has them.
 std::vector<MergeConflict> mergeMaps(const MapModel& base, const MapModel& ours,
                                      const MapModel& theirs, MapModel& result);
 
