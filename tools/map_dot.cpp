@@ -15,6 +15,10 @@ namespace {
 constexpr std::size_t LabelWidth = 24;
 constexpr const char* UpDownColour = "#3465a4";
 constexpr const char* MissingColour = "#cc0000";
+// Graphviz refuses a quoted string longer than 16,384 bytes; a longer label is cut to this
+// and ends in an ellipsis.
+constexpr std::size_t MaxLabelBytes = 16000;
+constexpr const char* Ellipsis = "\xE2\x80\xA6";
 
 // A quoted DOT string of code page 437 text: every byte its glyph, and the two characters
 // that mean something inside a label, the quote and the backslash, escaped.
@@ -25,6 +29,29 @@ std::string dotString(const std::string& bytes) {
     out += cp437Glyph(static_cast<std::uint8_t>(c));
   }
   return out + "\"";
+}
+
+// What one byte of a map text takes in a DOT string.
+std::size_t dotBytes(char c) {
+  return cp437Glyph(static_cast<std::uint8_t>(c)).size() + (c == '"' || c == '\\' ? 1 : 0);
+}
+
+// As much of the start of the text as takes at most budget bytes in a DOT string.
+std::string startWithin(const std::string& bytes, std::size_t budget) {
+  std::size_t used = 0, n = 0;
+  while (n < bytes.size() && used + dotBytes(bytes[n]) <= budget) used += dotBytes(bytes[n++]);
+  return bytes.substr(0, n);
+}
+
+// A quoted DOT string with the ellipsis before its closing quote.
+std::string withEllipsis(const std::string& quoted) {
+  return quoted.substr(0, quoted.size() - 1) + Ellipsis + "\"";
+}
+
+std::string titleLabel(const std::string& title) {
+  std::string label = dotString(title);
+  if (label.size() <= MaxLabelBytes) return label;
+  return withEllipsis(dotString(startWithin(title, MaxLabelBytes - 8)));
 }
 
 // The description cut into lines of about LabelWidth, at blanks where it can be.
@@ -64,6 +91,25 @@ std::string labelOfLines(const std::vector<std::string>& lines) {
   return out + "\"";
 }
 
+// The room's number over its description, cut short when Graphviz would refuse it: to the
+// longest start of the description whose label, line breaks and all, fits.
+std::string roomLabel(int room, const std::string& description) {
+  auto labelOf = [&](std::size_t length) {
+    std::vector<std::string> lines = wrapped(description.substr(0, length));
+    lines.insert(lines.begin(), std::to_string(room));
+    std::string label = labelOfLines(lines);
+    return length < description.size() ? withEllipsis(label) : label;
+  };
+  std::string label = labelOf(description.size());
+  if (label.size() <= MaxLabelBytes) return label;
+  std::size_t fits = 0, tooLong = description.size();
+  while (tooLong - fits > 1) {
+    std::size_t middle = fits + (tooLong - fits) / 2;
+    (labelOf(middle).size() <= MaxLabelBytes ? fits : tooLong) = middle;
+  }
+  return labelOf(fits);
+}
+
 std::string nodeId(int room) { return "\"" + std::to_string(room) + "\""; }
 
 // North, West and Up links are drawn from the room they lead to, so that dot's ranks put
@@ -84,7 +130,7 @@ class DotWriter {
 
   std::string text() {
     std::string out = "digraph map {\n";
-    out += "  graph [label=" + dotString(map_.state.mapTitle) +
+    out += "  graph [label=" + titleLabel(map_.state.mapTitle) +
            ", labelloc=t, fontname=\"Helvetica\", fontsize=16, nodesep=0.5, ranksep=0.6];\n";
     out +=
         "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10, "
@@ -93,10 +139,8 @@ class DotWriter {
     joinWestEastNeighbours();
     for (int r = 1; r <= last_; ++r) {
       if (!inUse(r)) continue;
-      std::vector<std::string> lines = wrapped(map_.rooms.description[r]);
-      lines.insert(lines.begin(), std::to_string(r));
-      out += "  " + nodeId(r) + " [label=" + labelOfLines(lines) + (r == 1 ? ", penwidth=2" : "") +
-             "];\n";
+      out += "  " + nodeId(r) + " [label=" + roomLabel(r, map_.rooms.description[r]) +
+             (r == 1 ? ", penwidth=2" : "") + "];\n";
     }
     std::string edges;
     for (int r = 1; r <= last_; ++r) {

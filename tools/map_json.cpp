@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "model/map_check.h"
 #include "model/room_table.h"
@@ -19,7 +21,27 @@ using nlohmann::json;
 
 constexpr int CtrlZ = 0x1A;
 
-std::string quotedJson(const std::string& utf8) { return json(utf8).dump(); }
+// A text from the JSON quoted for a message: the C0 controls come out escaped by the JSON
+// writer, and DEL and the C1 controls (U+009B is a CSI to many terminals) are escaped here.
+std::string quotedJson(const std::string& utf8) {
+  const std::string dumped = json(utf8).dump();
+  std::string out;
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dumped[i]);
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+    char escaped[8];
+    if (byte == 0x7F) {
+      out += "\\u007f";
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", next);
+      out += escaped;
+      ++i;
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
 
 std::string codePointName(char32_t cp) {
   char name[16];
@@ -168,6 +190,7 @@ class Reader {
 
 // Builds the document as nlohmann's own parser does, but keeps where an error stopped it:
 // a number too large for a double is reported as an out_of_range error without a place.
+// A key given twice in one object stops it too, with the key's number among all keys.
 class LocatingParser {
  public:
   explicit LocatingParser(json& result) : dom_(result, false) {}
@@ -180,9 +203,23 @@ class LocatingParser {
   }
   bool string(json::string_t& value) { return dom_.string(value); }
   bool binary(json::binary_t& value) { return dom_.binary(value); }
-  bool start_object(std::size_t size) { return dom_.start_object(size); }
-  bool key(json::string_t& value) { return dom_.key(value); }
-  bool end_object() { return dom_.end_object(); }
+  bool start_object(std::size_t size) {
+    keys_.emplace_back();
+    return dom_.start_object(size);
+  }
+  bool key(json::string_t& value) {
+    ++keysRead_;
+    if (!keys_.back().insert(value).second) {
+      duplicateKey = keysRead_;
+      duplicateName = value;
+      return false;
+    }
+    return dom_.key(value);
+  }
+  bool end_object() {
+    keys_.pop_back();
+    return dom_.end_object();
+  }
   bool start_array(std::size_t size) { return dom_.start_array(size); }
   bool end_array() { return dom_.end_array(); }
   template <class Exception>
@@ -194,10 +231,31 @@ class LocatingParser {
 
   std::size_t errorByte = 0;
   std::string message;
+  std::size_t duplicateKey = 0;  // 1 for the first key of the text
+  std::string duplicateName;
 
  private:
   nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<std::set<std::string>> keys_;
+  std::size_t keysRead_ = 0;
 };
+
+// Where the n-th key of well-formed JSON begins (its opening quote), as a byte offset from 1.
+// The text up to it is known to be well formed, so a string is a key when a colon follows it.
+std::size_t keyPosition(const std::string& text, std::size_t n) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    const std::size_t start = i;
+    for (++i; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\') ++i;
+    }
+    std::size_t after = i + 1;
+    while (after < text.size() && std::strchr(" \t\r\n", text[after])) ++after;
+    if (after < text.size() && text[after] == ':' && ++seen == n) return start + 1;
+  }
+  return 0;
+}
 
 // Line and column of the byte a parse error stopped at (nlohmann counts from 1).
 void locate(const std::string& text, std::size_t byte, JsonProblem& problem) {
@@ -257,6 +315,11 @@ bool mapTextOfUtf8(const std::string& utf8, std::string& bytes, std::string& pro
       problem = "has a double quote, which a map file cannot hold";
       return false;
     }
+    if (code == '\r' || code == '\n') {
+      problem = std::string("has a ") + (code == '\r' ? "carriage return" : "line feed") +
+                " (code " + std::to_string(code) + "), which a map line cannot hold";
+      return false;
+    }
     if (code == CtrlZ) {
       problem = "has Ctrl+Z (code 26), which ends a map file";
       return false;
@@ -301,6 +364,11 @@ bool mapFromJson(const std::string& text, MapModel& map, JsonProblem& problem) {
   json doc;
   LocatingParser parser(doc);
   if (!json::sax_parse(text, &parser)) {
+    if (parser.duplicateKey != 0) {
+      locate(text, keyPosition(text, parser.duplicateKey), problem);
+      problem.text = "key " + quotedJson(parser.duplicateName) + " given twice";
+      return false;
+    }
     locate(text, parser.errorByte, problem);
     problem.text = parseMessage(parser.message);
     return false;

@@ -1,5 +1,6 @@
 #include "tools/output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,8 +27,16 @@ bool writeStandardOutput(const std::string& bytes, std::string& error) {
   return true;
 }
 
+bool regularOutput(const std::string& name, std::string& error) {
+  struct stat st;
+  if (::stat(findWriteTarget(name).path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  error = name + (S_ISDIR(st.st_mode) ? ": Is a directory" : ": not a regular file");
+  return false;
+}
+
 bool writeOutput(const std::string& name, const std::string& bytes, std::string& error) {
   if (name == "-") return writeStandardOutput(bytes, error);
+  if (!regularOutput(name, error)) return false;
   FailureState trap;
   bool written =
       writeFileSafely(trap, name, [&](TextFile& file) { return writeFile(trap, file, bytes); });

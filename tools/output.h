@@ -13,6 +13,11 @@ bool writeStandardOutput(const std::string& bytes, std::string& error);
 // error is also set when the file was written but the disk did not confirm it: a warning.
 bool writeOutput(const std::string& name, const std::string& bytes, std::string& error);
 
+// False with the reason when the file name is there but is no regular file: a pipe that
+// nobody reads would hold the program for ever, and a device is no place for a map. A
+// symbolic link counts as the file it leads to, which is what gets written.
+bool regularOutput(const std::string& name, std::string& error);
+
 // The warning for a file that was replaced but whose folder would not sync.
 std::string unconfirmedWrite(const std::string& name, const FailureState& trap);
 

@@ -1,4 +1,5 @@
 // tarvo-map: checks, draws and converts Motel Map files without the editor's screen.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,23 +12,30 @@
 #include <vector>
 
 #include "model/map_check.h"
+#include "model/map_diff.h"
+#include "model/map_merge.h"
 #include "storage/map_file.h"
 #include "storage/safe_write.h"
 #include "text/version.h"
 #include "tools/check_report.h"
 #include "tools/graphviz.h"
+#include "tools/map_changes.h"
 #include "tools/map_dot.h"
 #include "tools/map_grid.h"
 #include "tools/map_json.h"
 #include "tools/map_source.h"
+#include "tools/map_text.h"
 #include "tools/output.h"
 
 namespace tarvo::tool {
 namespace {
 
-// Exit statuses: check's 1 and 2 say what it found; 2 is also every failure.
+// Exit statuses: check's 1 and 2 say what it found, diff's 1 that the maps differ, merge's
+// 1 that it met conflicts; 2 is also every failure.
 constexpr int Clean = 0;
 constexpr int WarningsOnly = 1;
+constexpr int Different = 1;
+constexpr int Conflicts = 1;
 constexpr int Trouble = 2;
 
 // A JSON map of 300 rooms of the longest descriptions, each character escaped, stays
@@ -47,6 +55,10 @@ constexpr const char* HelpText =
     "  json [-o FILE] MAP          the whole map as JSON\n"
     "  grid [--room N] MAP         the rooms around room N (1) on a grid, as text\n"
     "  from-json [-o MAP] FILE     the map file of a map in JSON\n"
+    "  diff [--json] OLD NEW       what changed from map OLD to map NEW, room by room\n"
+    "  text MAP                    the map as text, one line a room, for git diff\n"
+    "  merge [-o MAP] BASE OURS THEIRS\n"
+    "                              merge the changes of OURS and THEIRS since BASE\n"
     "\n"
     "Options:\n"
     "  -o, --output=FILE  write FILE, replacing it safely, instead of standard output\n"
@@ -58,7 +70,8 @@ constexpr const char* HelpText =
     "\n"
     "A MAP or FILE of \"-\" is standard input, an output FILE of \"-\" standard output.\n"
     "\n"
-    "Exit status: 0 done (check: nothing found); 1 check found warnings only;\n"
+    "Exit status: 0 done (check: nothing found; diff: the same map; merge: no\n"
+    "conflicts); 1 check found warnings only, diff found changes, merge met conflicts;\n"
     "2 check found errors, or the command failed: bad usage, a file that cannot be\n"
     "read or written or does not read completely, bad JSON, Graphviz missing or failing.\n";
 
@@ -68,6 +81,8 @@ struct Command {
   const char* name;
   std::set<Option> options;
   bool manyOperands;
+  // The files a command of a fixed number of them takes, by name.
+  std::vector<std::string> operandNames = {};
 };
 
 const std::vector<Command> Commands = {
@@ -79,6 +94,9 @@ const std::vector<Command> Commands = {
     {"json", {Option::Output}, false},
     {"from-json", {Option::Output}, false},
     {"grid", {Option::Room}, false},
+    {"diff", {Option::Json}, false, {"OLD", "NEW"}},
+    {"text", {}, false},
+    {"merge", {Option::Output}, false, {"BASE", "OURS", "THEIRS"}},
 };
 
 struct Invocation {
@@ -156,7 +174,17 @@ Invocation parseArguments(const Command& command, const std::vector<std::string>
     throw UsageError{std::string(command.name) + ": no " +
                      (std::string(command.name) == "from-json" ? "JSON file" : "map") + " given"};
   }
-  if (!command.manyOperands && inv.operands.size() > 1) {
+  const std::vector<std::string>& names = command.operandNames;
+  if (names.size() > 1 && inv.operands.size() != names.size()) {
+    std::string wanted;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      wanted += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    throw UsageError{std::string(command.name) + ": needs " + wanted + ", not " +
+                     std::to_string(inv.operands.size()) + " file" +
+                     (inv.operands.size() == 1 ? "" : "s")};
+  }
+  if (names.size() <= 1 && !command.manyOperands && inv.operands.size() > 1) {
     throw UsageError{std::string(command.name) + ": one file only, not " +
                      std::to_string(inv.operands.size())};
   }
@@ -180,6 +208,25 @@ bool finish(const std::string& bytes, const std::string& output) {
   bool written = writeOutput(output, bytes, error);
   if (!error.empty()) say(error);
   return written;
+}
+
+// The map to the file name ("-": standard output), replaced as the editor saves a map.
+bool writeMap(MapModel& map, const std::string& output) {
+  if (output == "-") return finish(mapFileText(map), "-");
+  std::string error;
+  if (!regularOutput(output, error)) {
+    say(error);
+    return false;
+  }
+  map.state.mapName = output;
+  map.failure = FailureState{};
+  if (!writeFileSafely(map.failure, output,
+                       [&](TextFile& file) { return writeMapFile(map, file); })) {
+    say(output + ": " + failureText(map.failure.errorNumber));
+    return false;
+  }
+  if (map.failure.errorFlag) say(unconfirmedWrite(output, map.failure));
+  return true;
 }
 
 int runCheck(const Invocation& inv) {
@@ -273,16 +320,59 @@ int runFromJson(const Invocation& inv) {
     say(where + ": " + problem.text);
     return Trouble;
   }
-  if (inv.output == "-") return finish(mapFileText(*map), "-") ? Clean : Trouble;
-  map->state.mapName = inv.output;
-  map->failure = FailureState{};
-  if (!writeFileSafely(map->failure, inv.output,
-                       [&](TextFile& file) { return writeMapFile(*map, file); })) {
-    say(inv.output + ": " + failureText(map->failure.errorNumber));
+  return writeMap(*map, inv.output) ? Clean : Trouble;
+}
+
+int runDiff(const Invocation& inv) {
+  auto before = completeMap(inv.operands[0]);
+  if (!before) return Trouble;
+  auto after = completeMap(inv.operands[1]);
+  if (!after) return Trouble;
+  std::vector<MapChange> changes = mapChanges(*before->map, *after->map);
+  if (!finish(inv.json ? changesJson(changes) : changesText(changes), "-")) return Trouble;
+  return changes.empty() ? Clean : Different;
+}
+
+// A damaged map still gives its text, with where reading stopped as a last line: git runs
+// this on every version it shows, and one that fails would end the whole listing.
+int runText(const Invocation& inv) {
+  const std::string& name = inv.operands[0];
+  LoadedMap loaded;
+  std::string error;
+  if (!loadMap(name, loaded, error)) {
+    say(shownName(name) + ": " + error);
     return Trouble;
   }
-  if (map->failure.errorFlag) say(unconfirmedWrite(inv.output, map->failure));
-  return Clean;
+  std::string text = mapText(*loaded.map);
+  for (const Finding& f : loaded.readFindings) text += "! " + f.text + "\n";
+  return finish(text, "-") ? Clean : Trouble;
+}
+
+// git gives an empty file as the base of a file that both sides added.
+std::unique_ptr<LoadedMap> mergeBase(const std::string& name) {
+  struct stat st;
+  if (name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    auto empty = std::make_unique<LoadedMap>();
+    empty->name = name;
+    return empty;
+  }
+  return completeMap(name);
+}
+
+int runMerge(const Invocation& inv) {
+  auto base = mergeBase(inv.operands[0]);
+  if (!base) return Trouble;
+  auto ours = completeMap(inv.operands[1]);
+  if (!ours) return Trouble;
+  auto theirs = completeMap(inv.operands[2]);
+  if (!theirs) return Trouble;
+  auto result = std::make_unique<MapModel>();
+  std::vector<MergeConflict> conflicts = mergeMaps(*base->map, *ours->map, *theirs->map, *result);
+  for (const MergeConflict& c : conflicts) {
+    std::fprintf(stderr, "%s\n", conflictLine(shownName(inv.operands[1]), c).c_str());
+  }
+  if (!writeMap(*result, inv.output)) return Trouble;
+  return conflicts.empty() ? Clean : Conflicts;
 }
 
 // The rooms around the room asked for, coloured for a terminal unless NO_COLOR is set.
@@ -337,6 +427,9 @@ int run(const std::vector<std::string>& args) {
   if (name == "json") return runJson(inv);
   if (name == "from-json") return runFromJson(inv);
   if (name == "grid") return runGrid(inv);
+  if (name == "diff") return runDiff(inv);
+  if (name == "text") return runText(inv);
+  if (name == "merge") return runMerge(inv);
   return runDrawing(inv, name);
 }
 

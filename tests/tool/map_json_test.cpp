@@ -10,10 +10,13 @@
 namespace tarvo::tool {
 namespace {
 
-std::string everyByteButQuoteAndCtrlZ() {
+// The bytes a map line cannot hold: the line end's two, the quote, and Ctrl+Z.
+bool unholdable(int b) { return b == '\r' || b == '\n' || b == '"' || b == 0x1A; }
+
+std::string everyHoldableByte() {
   std::string all;
   for (int b = 0; b < 256; ++b) {
-    if (b != '"' && b != 0x1A) all += static_cast<char>(b);
+    if (!unholdable(b)) all += static_cast<char>(b);
   }
   return all;
 }
@@ -24,14 +27,14 @@ TEST(MapText, EveryByteComesBackFromItsUtf8) {
     const std::string one(1, static_cast<char>(b));
     std::string back, problem;
     bool ok = mapTextOfUtf8(utf8OfMapText(one), back, problem);
-    if (b == '"' || b == 0x1A) {
+    if (unholdable(b)) {
       EXPECT_FALSE(ok);
     } else {
       EXPECT_TRUE(ok) << problem;
       EXPECT_EQ(back, one);
     }
   }
-  const std::string all = everyByteButQuoteAndCtrlZ();
+  const std::string all = everyHoldableByte();
   std::string back, problem;
   ASSERT_TRUE(mapTextOfUtf8(utf8OfMapText(all), back, problem));
   EXPECT_EQ(back, all);
@@ -44,8 +47,8 @@ TEST(MapText, GlyphsAndControlCharacters) {
   } cases[] = {
       {"Caf\xC3\xA9", "Caf\x82"},                // é
       {"\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD"},  // ╔═
-      {"\xE2\x97\x99", "\n"},                    // ◙, the glyph of 10
-      {"\n\t\r", "\n\t\r"},                      // and the control codes themselves
+      {"\xE2\x98\xBA", "\x01"},                  // ☺, the glyph of 1
+      {"\x01\t", "\x01\t"},                      // and the control codes themselves
       {std::string("\0", 1), std::string("\0", 1)},
       {"\x7F", "\x7F"},
       {"\xE2\x8C\x82", "\x7F"},  // ⌂
@@ -71,6 +74,11 @@ TEST(MapText, WhatAMapFileCannotHold) {
       {"say \"hi\"", "has a double quote, which a map file cannot hold"},
       {"\x1A", "has Ctrl+Z (code 26), which ends a map file"},
       {"\xE2\x86\x92", "has Ctrl+Z (code 26), which ends a map file"},  // →, its glyph
+      // A line end would split the room's line in two.
+      {"a\r\nb", "has a carriage return (code 13), which a map line cannot hold"},
+      {"a\nb", "has a line feed (code 10), which a map line cannot hold"},
+      {"\xE2\x97\x99", "has a line feed (code 10), which a map line cannot hold"},        // ◙
+      {"\xE2\x99\xAA", "has a carriage return (code 13), which a map line cannot hold"},  // ♪
       {"\xC3", "is not UTF-8"},
       {"\xFF", "is not UTF-8"},
       {std::string(MaxItemLength + 1, 'x'), "is longer than 32767 characters"},
@@ -203,6 +211,20 @@ TEST(MapJson, Refusals) {
        "room 1: West link 301 leads outside 1-300"},
       {R"({"title": "T", "roomCount": 2, "rooms": [{"number": 1, "links": {"W": -5}}]})", 0, 0,
        "room 1: West link -5 leads outside 1-300"},
+      {R"({"title": "T", "roomCount": 2, "rooms": [{"number": 2, "description": "a\r\nb"}]})", 0, 0,
+       "room 2: description: has a carriage return (code 13), which a map line cannot hold"},
+      {R"({"title": "T\n", "roomCount": 2, "rooms": []})", 0, 0,
+       "title: has a line feed (code 10), which a map line cannot hold"},
+      // A key given twice would otherwise let the last one win without a word.
+      {"{\"title\": \"T\",\n \"roomCount\": 2, \"title\": \"U\", \"rooms\": []}", 2, 18,
+       "key \"title\" given twice"},
+      {R"({"title": "T", "roomCount": 2, "rooms": [{"number": 2, "links": {"N": 1, "N": 2}}]})", 1,
+       74, "key \"N\" given twice"},
+      // Keys are echoed with every control character escaped, C1 as well as C0.
+      {R"({"title": "T", "roomCount": 1, "rooms": [], "\u009b2J": 1})", 0, 0,
+       "unknown key \"\\u009b2J\""},
+      {R"({"title": "T", "roomCount": 1, "rooms": [], "\u007f\u0085": 1})", 0, 0,
+       "unknown key \"\\u007f\\u0085\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

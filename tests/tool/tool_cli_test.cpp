@@ -57,6 +57,16 @@ const GoldenCase GoldenCases[] = {
     {"grid_motel", Maps, {"grid", "grid_motel.map"}, 0},
     {"grid_damaged", Maps, {"grid", "grid_damaged.map"}, 0},
     {"grid_crowded", Maps, {"grid", "grid_crowded.map"}, 0},
+    // Every kind of change at once: title, count, a room added and one removed, a
+    // description, exits added and removed, a link that leads elsewhere.
+    {"diff_inn", Maps, {"diff", "inn_old.map", "inn_new.map"}, 1},
+    {"diff_inn_json", Maps, {"diff", "--json", "inn_old.map", "inn_new.map"}, 1},
+    {"diff_inn_back", Maps, {"diff", "inn_new.map", "inn_old.map"}, 1},
+    {"text_inn_new", Maps, {"text", "inn_new.map"}, 0},
+    {"text_castle", Examples, {"text", "CASTLE.MAP"}, 0},
+    {"text_escapes", Maps, {"text", "escapes.map"}, 0},
+    {"text_every_finding", Maps, {"text", "every_finding.map"}, 0},
+    {"text_short", Fixtures, {"text", "short.map"}, 0},
 };
 
 TEST(ToolGolden, OutputsMatchTheGoldenFiles) {
@@ -176,6 +186,61 @@ TEST(ToolCommands, MapsThatDoNotReadCompletelyAreRefused) {
   });
 }
 
+TEST(ToolDiff, WhatTarvoNormalisesIsNoChange) {
+  expectRuns({
+      // Bare LF line ends, no last line break, exits in another order or missing.
+      {Maps, {"diff", "inn_old.map", "inn_lf.map"}, 0, "", ""},
+      {Maps, {"diff", "--json", "inn_lf.map", "inn_old.map"}, 0, "[]\n", ""},
+      {Maps, {"text", "inn_lf.map"}, 0, runTool({{"text", "inn_old.map"}, Maps}).out, ""},
+      {Fixtures, {"diff", "TINY.MAP", "-"}, 0, "", "", Fixtures + "/TINY.MAP"},
+  });
+}
+
+TEST(ToolDiff, AMapThatDoesNotReadCompletelyIsTrouble) {
+  expectRuns({
+      {Fixtures,
+       {"diff", "TINY.MAP", "short.map"},
+       2,
+       "",
+       "tarvo-map: short.map:4: Error reading Line 4 from data file. Setting Maximum # of Rooms "
+       "to 3 from 5.\n"},
+      {Fixtures,
+       {"diff", "--json", "empty.map", "TINY.MAP"},
+       2,
+       "",
+       "tarvo-map: empty.map:0: the header line does not read: Tarvo opens the file as a map of "
+       "no rooms\n"},
+      {Fixtures,
+       {"diff", "TINY.MAP", "nosuch.map"},
+       2,
+       "",
+       "tarvo-map: nosuch.map: No such file or directory\n"},
+      {Fixtures,
+       {"text", "nosuch.map"},
+       2,
+       "",
+       "tarvo-map: nosuch.map: No such file or directory\n"},
+  });
+}
+
+// Scripts read what they are given to the last line break.
+TEST(ToolJsonOutput, EndsWithALineBreak) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> calls = {
+      {Examples, {"json", "CASTLE.MAP"}},
+      {Maps, {"check", "--json", "every_finding.map"}},
+      {Examples, {"check", "--json", "CASTLE.MAP"}},
+      {Examples, {"stats", "--json", "CASTLE.MAP"}},
+      {Maps, {"diff", "--json", "inn_old.map", "inn_new.map"}},
+      {Maps, {"diff", "--json", "inn_old.map", "inn_old.map"}},
+  };
+  for (const auto& [folder, args] : calls) {
+    SCOPED_TRACE(args[0]);
+    ToolRun run = runTool({args, folder});
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+  }
+}
+
 TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
   expectRuns({
       {Maps, {}, 2, "", "tarvo-map: no command given\n" + TryHelp},
@@ -192,6 +257,27 @@ TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
       {Maps, {"check", "-o", "y", "x.map"}, 2, "", "tarvo-map: check: no option -o\n" + TryHelp},
       {Maps, {"dot", "a.map", "b.map"}, 2, "", "tarvo-map: dot: one file only, not 2\n" + TryHelp},
       {Maps, {"json", "x.map", "-o"}, 2, "", "tarvo-map: -o needs a file name\n" + TryHelp},
+      {Maps,
+       {"diff", "a.map"},
+       2,
+       "",
+       "tarvo-map: diff: needs OLD and NEW, not 1 file\n" + TryHelp},
+      {Maps,
+       {"merge", "a.map", "b.map"},
+       2,
+       "",
+       "tarvo-map: merge: needs BASE, OURS and THEIRS, not 2 files\n" + TryHelp},
+      {Maps,
+       {"text", "a.map", "b.map"},
+       2,
+       "",
+       "tarvo-map: text: one file only, not 2\n" + TryHelp},
+      {Maps, {"diff", "-o", "x", "a", "b"}, 2, "", "tarvo-map: diff: no option -o\n" + TryHelp},
+      {Maps,
+       {"merge", "--json", "a", "b", "c"},
+       2,
+       "",
+       "tarvo-map: merge: no option --json\n" + TryHelp},
       {Maps, {"--version"}, 0, "tarvo-map (Tarvo) 1.10\n", ""},
   });
 }

@@ -64,12 +64,14 @@ ReadMap readWithLibrary(const std::string& path) {
   return read;
 }
 
-// What the JSON form may not carry: a double quote in a text, a link outside the table.
+// What the JSON form may not carry: a double quote or a line end in a text, a link outside
+// the table.
 bool holdsWhatJsonRefuses(const MapModel& map) {
-  if (map.state.mapTitle.find('"') != std::string::npos) return true;
+  const char* refused = "\"\r\n";
+  if (map.state.mapTitle.find_first_of(refused) != std::string::npos) return true;
   for (int r = 1; r <= map.state.roomCount; ++r) {
-    if (map.rooms.description[r].find('"') != std::string::npos) return true;
-    if (map.rooms.exits[r].find('"') != std::string::npos) return true;
+    if (map.rooms.description[r].find_first_of(refused) != std::string::npos) return true;
+    if (map.rooms.exits[r].find_first_of(refused) != std::string::npos) return true;
     for (int d = 1; d <= 6; ++d) {
       if (map.rooms.links[r][d] < 0 || map.rooms.links[r][d] > MaxRooms) return true;
     }
@@ -79,12 +81,12 @@ bool holdsWhatJsonRefuses(const MapModel& map) {
 
 TEST(ToolJson, EveryMapThatReadsGoesToJsonAndBackByteForByte) {
   // Maps in the form the editor writes; these must come back as the very same bytes.
+  // (control_codes.map and escapes.map hold line ends in descriptions, which from-json
+  // refuses; the grid's damaged map holds links JSON refuses.)
   const std::set<std::string> writtenByTarvo = {
-      "TINY.MAP", "MY MOTEL.MAP", "control_codes.map", "long_desc.map", "CASTLE.MAP", "escapes.map",
-      "DOORS.MAP",
-      // The grid's maps, but the damaged one, whose links JSON refuses.
-      "grid_block.map", "grid_claim.map", "grid_crowded.map", "grid_levels.map", "grid_loop.map",
-      "grid_motel.map", "grid_oneway.map"};
+      "TINY.MAP",        "MY MOTEL.MAP",  "long_desc.map",  "CASTLE.MAP",     "DOORS.MAP",
+      "inn_old.map",     "inn_new.map",   "grid_block.map", "grid_claim.map", "grid_crowded.map",
+      "grid_levels.map", "grid_loop.map", "grid_motel.map", "grid_oneway.map"};
   std::set<std::string> identical;
   TempDir dir;
   for (const std::string& path : everyShippedMap()) {
@@ -151,6 +153,45 @@ TEST(ToolJson, AFolderThatWillNotSyncIsAWarningAfterTheWrite) {
   EXPECT_EQ(run.err, "tarvo-map: " + (dir / "OLD.MAP") +
                          ": written, but the disk has not confirmed it (Input/output error)\n");
   EXPECT_EQ(readBytes(dir / "OLD.MAP"), castle);
+}
+
+// An output that is no regular file is refused before anything is written: a pipe with no
+// reader would hold the program for ever. The pipe here has a reader, so a write to it
+// would not wait but show up as a finished run. A symbolic link is followed to its file.
+TEST(ToolOutput, OnlyARegularFileOrANewOneIsWritten) {
+  TempDir dir;
+  writeBytes(dir / "castle.json", runTool({{"json", TARVO_EXAMPLES "/CASTLE.MAP"}}).out);
+  const std::string castle = TARVO_EXAMPLES "/CASTLE.MAP";
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("pipe", (dir / "to_pipe").c_str()), 0);
+  int reader = open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::vector<std::vector<std::string>> commands = {{"json", castle},
+                                                          {"dot", castle},
+                                                          {"from-json", dir / "castle.json"},
+                                                          {"merge", castle, castle, castle}};
+  for (const std::vector<std::string>& command : commands) {
+    for (const char* target : {"pipe", "to_pipe"}) {
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {"-o", dir / target});
+      SCOPED_TRACE(args[0] + " -o " + target);
+      ToolRun run = runTool({args});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, "tarvo-map: " + dir / target + ": not a regular file\n");
+    }
+  }
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0);  // nothing reached the pipe
+  close(reader);
+
+  writeBytes(dir / "real.map", "old");
+  ASSERT_EQ(symlink("real.map", (dir / "link.map").c_str()), 0);
+  ToolRun linked = runTool({{"from-json", dir / "castle.json", "-o", dir / "link.map"}});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_EQ(readBytes(dir / "real.map"), readBytes(castle));
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "link.map").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // Refused JSON leaves the target as it was: an old map stays, a new one is not made.
@@ -243,6 +284,33 @@ TEST_F(ToolGraphviz, DotDrawsTangledMaps) {
     SCOPED_TRACE(readBytes(dir / "tangle.map"));
     expectSvg(runTool({{"svg", dir / "tangle.map"}}));
   }
+}
+
+// Graphviz refuses a quoted string longer than 16,384 bytes; the longest title and
+// description a map holds make labels cut short with an ellipsis, and dot draws them.
+TEST_F(ToolGraphviz, LabelsPastGraphvizsLimitAreShortened) {
+  TempDir dir;
+  const std::string longest(MaxItemLength, 'w');
+  const std::string glyphs(MaxItemLength, '\xDB');  // █, three bytes of UTF-8 each
+  writeBytes(dir / "long.map", "\"" + longest + "\",2\r\n\"" + glyphs +
+                                   "\",\"N\",2,0,0,0,0,0\r\n\"" + std::string(5000, 'x') + " " +
+                                   std::string(20000, 'y') + "\",\"S\",0,1,0,0,0,0\r\n");
+  ToolRun dot = runTool({{"dot", dir / "long.map"}});
+  ASSERT_EQ(dot.status, 0);
+  std::size_t labels = 0;
+  for (std::size_t at = dot.out.find("label=\""); at != std::string::npos;
+       at = dot.out.find("label=\"", at + 1)) {
+    const std::size_t end = dot.out.find("\"", at + 7);
+    ASSERT_NE(end, std::string::npos);
+    const std::string label = dot.out.substr(at + 6, end - at - 5);
+    EXPECT_LE(label.size(), 16000u);
+    if (label.size() > 1000) {
+      EXPECT_EQ(label.substr(label.size() - 4), "\xE2\x80\xA6\"");  // …
+      ++labels;
+    }
+  }
+  EXPECT_EQ(labels, 3u);
+  expectSvg(runTool({{"svg", dir / "long.map"}}));
 }
 
 TEST_F(ToolGraphviz, PicturesGoToTheFileGiven) {
