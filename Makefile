@@ -31,7 +31,8 @@ build-bench: deps-bench
 run: build-release
 	./build/release/tarvo $(MAP)
 
-test: build-dev build-fuzz
+# The package test packs the release build.
+test: build-dev build-fuzz build-release
 	@scripts/run-tests build/dev build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench: build-bench

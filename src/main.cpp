@@ -16,11 +16,11 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: tarvo NAME\n"
-    "       tarvo [? | /?]\n"
+    "       tarvo ['?' | /?]\n"
     "       tarvo --help | --version\n"
     "Full-screen editor for Motel Map files. Opens the map NAME, or offers to create\n"
     "it; \".MAP\" is added when NAME has no dot. Without NAME, or with ? or /?, shows\n"
-    "a short help screen.\n"
+    "a short help screen. A NAME that begins with - goes after --: tarvo -- -x.\n"
     "\n"
     "  -h, --help     print this text and exit\n"
     "  -V, --version  print the version and exit\n"
@@ -37,20 +37,71 @@ int printAndEnd(const std::string& text) {
   return 0;
 }
 
+enum class Asked { Edit, Help, Version, Unknown };
+
+struct CommandLine {
+  Asked asked = Asked::Edit;
+  std::string tail;     // the words of the map name, joined by blanks
+  std::string unknown;  // the option not understood
+};
+
+// GNU rules: options anywhere, short ones grouped, long ones abbreviated, "--" ending them;
+// "-" alone is a word like any other. The first option that asks for something decides.
+CommandLine readCommandLine(int argc, char** argv) {
+  CommandLine line;
+  bool optionsEnded = false;
+  int words = 0;
+  auto ask = [&line](Asked what) {
+    if (line.asked == Asked::Edit) line.asked = what;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      line.tail += (words++ > 0 ? " " : "") + arg;
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg[1] == '-') {
+      std::string name = arg.substr(2);
+      bool help = std::string("help").rfind(name, 0) == 0;
+      bool version = std::string("version").rfind(name, 0) == 0;
+      if (help) {
+        ask(Asked::Help);
+      } else if (version) {
+        ask(Asked::Version);
+      } else if (line.asked == Asked::Edit) {
+        line.asked = Asked::Unknown;
+        line.unknown = arg;
+      }
+    } else {
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        if (arg[k] == 'h') {
+          ask(Asked::Help);
+        } else if (arg[k] == 'V') {
+          ask(Asked::Version);
+        } else if (line.asked == Asked::Edit) {
+          line.asked = Asked::Unknown;
+          line.unknown = std::string("-") + arg[k];
+        }
+      }
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only these exact single words are options: any other command line is a map name, and no
-  // map can sensibly be called --HELP.MAP.
-  if (argc == 2) {
-    std::string arg = argv[1];
-    if (arg == "--help" || arg == "-h") return printAndEnd(Usage);
-    if (arg == "--version" || arg == "-V")
-      return printAndEnd(std::string("tarvo ") + tarvo::VersionNumber + "\n");
+  CommandLine line = readCommandLine(argc, argv);
+  switch (line.asked) {
+    case Asked::Help: return printAndEnd(Usage);
+    case Asked::Version: return printAndEnd(std::string("tarvo ") + tarvo::VersionNumber + "\n");
+    case Asked::Unknown:
+      std::fprintf(stderr, "tarvo: unknown option '%s'\nTry 'tarvo --help'.\n",
+                   line.unknown.c_str());
+      return 2;
+    case Asked::Edit: break;
   }
-
-  std::string tail;
-  for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+  const std::string& tail = line.tail;
 
   auto ed = std::make_unique<tarvo::Editor>();
   tarvo::TerminalDevice term;

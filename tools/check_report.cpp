@@ -38,8 +38,9 @@ std::string shownText(const std::string& bytes) {
 }  // namespace
 
 std::string findingLine(const FileFinding& f) {
-  return f.file + ":" + std::to_string(f.finding.room) + ": " + severityName(f.finding.severity) +
-         ": " + f.finding.text;
+  std::string room = f.finding.room > 0 ? "room " + std::to_string(f.finding.room) + ": " : "";
+  return f.file + ":" + std::to_string(f.line) + ": " + severityName(f.finding.severity) + ": " +
+         room + f.finding.text;
 }
 
 std::string findingsJson(const std::vector<FileFinding>& findings) {
@@ -49,6 +50,7 @@ std::string findingsJson(const std::vector<FileFinding>& findings) {
     const Finding& f = findings[i].finding;
     ordered_json object;
     object["file"] = findings[i].file;
+    object["line"] = findings[i].line;
     object["room"] = f.room;
     object["severity"] = severityName(f.severity);
     object["kind"] = findingKindName(f.kind);

@@ -9,12 +9,14 @@ namespace tarvo::tool {
 
 struct FileFinding {
   std::string file;
+  long line = 1;  // of the room's record; the header is line 1
   Finding finding;
 };
 
-// "FILE:ROOM: error: text", the room 0 standing for the header line.
+// "FILE:LINE: error: room N: text", as compilers say it, so that editors and CI services
+// take the reader to the line; a finding about the header names no room.
 std::string findingLine(const FileFinding& f);
-// A JSON array, one object a finding: file, room, severity, kind, direction and target
+// A JSON array, one object a finding: file, line, room, severity, kind, direction and target
 // (for a finding about one link), text.
 std::string findingsJson(const std::vector<FileFinding>& findings);
 

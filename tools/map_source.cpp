@@ -58,8 +58,15 @@ std::string failureText(int errorNumber) {
   return "error " + std::to_string(errorNumber);
 }
 
+long LoadedMap::lineOf(int room) const {
+  if (room <= 0) return 1;
+  auto r = static_cast<std::size_t>(room);
+  return r < roomLines.size() && roomLines[r] > 0 ? roomLines[r] : endLine;
+}
+
 bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
   loaded.name = name;
+  loaded.shownName = name == "-" ? "<stdin>" : name;
   MapModel& map = *loaded.map;
   map.failure = FailureState{};
   TextFile file;
@@ -73,7 +80,12 @@ bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
     error = failureText(map.failure.errorNumber);
     return false;
   }
-  loaded.read = readMapFile(map, file, name);
+  if (name != "-") loaded.shownName = file.path;
+  loaded.roomLines.assign(MaxRooms + 1, 0);
+  MapReadProgress progress;
+  progress.roomStarted = [&](int room) { loaded.roomLines[room] = file.linesEnded + 1; };
+  loaded.read = readMapFile(map, file, name, progress);
+  loaded.endLine = file.linesEnded + 1;
   // What the reader left of a room it stopped in is not part of the map.
   clearRooms(map.rooms, map.state.roomCount + 1, MaxRooms);
   loaded.readFindings.clear();

@@ -66,7 +66,7 @@ constexpr const char* HelpText =
     "  -q, --quiet        print no findings; only the exit status tells\n"
     "      --room=N       grid: the room to lay the map out from\n"
     "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "  -V, --version      show the version and exit\n"
     "\n"
     "A MAP or FILE of \"-\" is standard input, an output FILE of \"-\" standard output.\n"
     "\n"
@@ -243,7 +243,8 @@ int runCheck(const Invocation& inv) {
     std::string lines;
     for (Finding& f : findingsOf(loaded)) {
       status = std::max(status, f.severity == Severity::Error ? Trouble : WarningsOnly);
-      FileFinding ff{shownName(name), std::move(f)};
+      long line = loaded.lineOf(f.room);
+      FileFinding ff{loaded.shownName, line, std::move(f)};
       lines += findingLine(ff) + "\n";
       all.push_back(std::move(ff));
     }
@@ -263,7 +264,7 @@ std::unique_ptr<LoadedMap> completeMap(const std::string& name) {
   }
   if (!loaded->complete()) {
     const Finding& f = loaded->readFindings.front();
-    say(shownName(name) + ":" + std::to_string(f.room) + ": " + f.text);
+    say(loaded->shownName + ":" + std::to_string(loaded->lineOf(f.room)) + ": " + f.text);
     return nullptr;
   }
   return loaded;
@@ -397,7 +398,7 @@ int run(const std::vector<std::string>& args) {
     std::string error;
     return writeStandardOutput(HelpText, error) ? Clean : Trouble;
   }
-  if (first == "--version") {
+  if (first == "--version" || first == "-V") {
     std::string error;
     return writeStandardOutput(std::string("tarvo-map (Tarvo) ") + VersionNumber + "\n", error)
                ? Clean

@@ -8,6 +8,8 @@ namespace tarvo {
 
 void showExitScreen(Editor& ed) {
   Console& con = ed.console;
+  // The shell goes on below in the terminal's own colours, a white terminal staying white.
+  con.terminalColours = true;
   clearScreen(con);
   setCursor(con, 1, 1);
   writeCentred(con, 1, std::string("Thank you for using Tarvo version ") + VersionText, false,

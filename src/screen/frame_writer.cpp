@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "text/cp437.h"
-
 namespace tarvo {
 namespace {
 
@@ -69,12 +67,15 @@ struct TerminalPen {
   int col = 1;
   int fg = -1;  // -1: unknown, the next cell sets it
   int bg = -1;
+  bool bold = false;
+  bool lineDrawing = false;  // in the terminal's line-drawing set
 };
 
 class Encoder {
  public:
-  Encoder(std::string& out, const Frame& shown, const Frame& next, TerminalPen pen, int rows)
-      : out_(out), shown_(shown), next_(next), pen_(pen), rows_(rows) {}
+  Encoder(std::string& out, const Frame& shown, const Frame& next, TerminalPen pen, int rows,
+          const TerminalCaps& caps)
+      : out_(out), shown_(shown), next_(next), pen_(pen), rows_(rows), caps_(caps) {}
 
   const TerminalPen& pen() const { return pen_; }
 
@@ -92,6 +93,8 @@ class Encoder {
       }
     }
     placeCursor(std::min(next_.cursorRow, rows_), next_.cursorColumn);
+    // Whatever writes next, in this frame or outside it, writes plain characters.
+    useLineDrawing(false);
   }
 
  private:
@@ -141,7 +144,7 @@ class Encoder {
   // From a changed cell to the end of the row all is blank in one background: erasing the
   // line is cheaper than writing the blanks, unless only a blank or two changed, side by side.
   bool eraseRestOfRow(int r, int c) {
-    if (blankRunEnd_[c] != ScreenColumns + 1) return false;
+    if (!caps_.eraseLine || blankRunEnd_[c] != ScreenColumns + 1) return false;
     int changedCells = changedFrom_[c];
     bool adjacent = last_ - c + 1 == changedCells;
     if (changedCells < 3 && adjacent) return false;
@@ -155,6 +158,7 @@ class Encoder {
   // A long run of changed blanks in one background is erased in place (ECH); the cursor
   // stays, so the run must be long enough to pay for the move past it.
   int eraseBlanks(int r, int c) {
+    if (!caps_.eraseCharacters) return 0;
     int runEnd = blankRunEnd_[c];
     if (runEnd == c) return 0;
     // One past the last changed blank of the run.
@@ -178,7 +182,8 @@ class Encoder {
       const Cell& cell = at(next_, r, c);
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
-      cost += static_cast<int>(cp437Glyph(cell.ch).size());
+      if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
+      cost += static_cast<int>(glyph(cell.ch).size());
     }
     return cost;
   }
@@ -189,7 +194,7 @@ class Encoder {
     enum { Cup, Cuf, Rewrite } how = Cup;
     if (pen_.cursorKnown && pen_.row == r && c > pen_.col) {
       int n = c - pen_.col;
-      if (cufCost(n) < best) {
+      if (caps_.cursorForward && cufCost(n) < best) {
         best = cufCost(n);
         how = Cuf;
       }
@@ -202,7 +207,7 @@ class Encoder {
       case Cup: appendCup(out_, r, c); break;
       case Cuf: appendCuf(out_, c - pen_.col); break;
       case Rewrite:
-        for (int g = pen_.col; g < c; ++g) out_ += cp437Glyph(at(next_, r, g).ch);
+        for (int g = pen_.col; g < c; ++g) out_ += glyph(at(next_, r, g).ch);
         break;
     }
     pen_.cursorKnown = true;
@@ -210,7 +215,17 @@ class Encoder {
     pen_.col = c;
   }
 
+  const std::string& glyph(std::uint8_t ch) const { return caps_.glyphs[ch]; }
+
+  void useLineDrawing(bool on) {
+    if (on == pen_.lineDrawing) return;
+    out_ += on ? caps_.enterLineDrawing : caps_.leaveLineDrawing;
+    pen_.lineDrawing = on;
+  }
+
   void setPen(int fg, int bg) {
+    if (next_.terminalColours) return;  // the screen's reset left them so
+    if (caps_.colours != ColourDepth::Sixteen) return setBoldPen(fg, bg);
     bool fgChanges = fg != pen_.fg;
     bool bgChanges = bg != pen_.bg;
     if (!fgChanges && !bgChanges) return;
@@ -223,12 +238,36 @@ class Encoder {
     pen_.bg = bg;
   }
 
+  // Eight colours or none: the bright ones are bold. Only a reset takes bold away on every
+  // terminal of the kind, and it takes the colours with it.
+  void setBoldPen(int fg, int bg) {
+    bool colour = caps_.colours == ColourDepth::Eight;
+    bool bold = (fg & 8) != 0;
+    bool fgChanges = colour && (pen_.fg < 0 || ((fg ^ pen_.fg) & 7) != 0);
+    bool bgChanges = colour && bg != pen_.bg;
+    std::string params;
+    if (pen_.bold && !bold) {
+      params = "0";
+      fgChanges = bgChanges = colour;
+    } else if (bold && !pen_.bold) {
+      params = "1";
+    }
+    auto add = [&](int n) { params += (params.empty() ? "" : ";") + std::to_string(n); };
+    if (fgChanges) add(30 + AnsiOfPc[fg & 7]);
+    if (bgChanges) add(40 + AnsiOfPc[bg & 7]);
+    if (!params.empty()) out_ += "\x1b[" + params + "m";
+    pen_.fg = fg;
+    pen_.bg = bg;
+    pen_.bold = bold;
+  }
+
   void writeCell(int r, int c) {
     const Cell& cell = at(next_, r, c);
     // Most cells follow the one just written in its colours: no call for those.
     if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
     if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
-    out_ += cp437Glyph(cell.ch);
+    useLineDrawing(caps_.inLineDrawing[cell.ch]);
+    out_ += glyph(cell.ch);
     // After the last column the terminal's cursor sits in its own pending wrap, whose
     // handling differs between terminals: address the next cell explicitly.
     if (c == ScreenColumns) {
@@ -251,6 +290,7 @@ class Encoder {
   const Frame& next_;
   TerminalPen pen_;
   int rows_;
+  const TerminalCaps& caps_;
   // The row being encoded, as study() found it, indexed by column.
   int first_ = 0;
   int last_ = 0;
@@ -270,6 +310,7 @@ Frame frameOf(const Console& con) {
   f.cursorRow = cursorRow(con);
   f.cursorColumn = cursorColumn(con);
   f.cursorVisible = !con.hideCursor;
+  f.terminalColours = con.terminalColours;
   return f;
 }
 
@@ -282,16 +323,20 @@ int sgrBackground(int pcColour) { return 40 + AnsiOfPc[pcColour & 7]; }
 
 std::string FrameWriter::update(const Frame& next, int rows) {
   rows = std::clamp(rows, 1, ScreenRows);
-  if (rows != rows_) valid_ = false;
+  if (rows != rows_ || next.terminalColours != shown_.terminalColours) valid_ = false;
   rows_ = rows;
   std::string body;
   TerminalPen pen;
   bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
   // Hidden before the cells change, so it is not seen running across them.
-  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible)) body = "\x1b[?25l";
+  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
+    body = "\x1b[?25l";
+  }
   if (!valid_) {
-    // Cleared in black, the screen shows blanks on black: only the rest needs writing.
-    body += "\x1b[0;40m\x1b[H\x1b[2J";
+    // Cleared in black, the screen shows blanks on black: only the rest needs writing. A
+    // screen in the terminal's own colours, or a terminal without colours, is cleared in those.
+    bool black = !next.terminalColours && caps_.colours != ColourDepth::None;
+    body += black ? "\x1b[0;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
     for (auto& row : shown_.cells) {
       for (auto& cell : row) cell = Cell{32, 7, 0};
     }
@@ -301,16 +346,19 @@ std::string FrameWriter::update(const Frame& next, int rows) {
     pen.col = shown_.cursorColumn;
     pen.fg = penFg_;
     pen.bg = penBg_;
+    pen.bold = penBold_;
   }
-  Encoder enc(body, shown_, next, pen, rows_);
+  Encoder enc(body, shown_, next, pen, rows_, caps_);
   enc.run();
-  if (showCursor) body += "\x1b[?25h";
+  if (showCursor && caps_.cursorVisibility) body += "\x1b[?25h";
   penFg_ = enc.pen().fg;
   penBg_ = enc.pen().bg;
+  penBold_ = enc.pen().bold;
   shown_ = next;
   shown_.cursorRow = std::min(next.cursorRow, rows_);  // where the terminal's cursor went
   valid_ = true;
   if (body.empty()) return "";
+  if (!caps_.syncOutput) return body;
   return SyncBegin + body + SyncEnd;
 }
 

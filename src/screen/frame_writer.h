@@ -2,6 +2,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/terminal_caps.h"
 
 namespace tarvo {
 
@@ -11,6 +12,8 @@ struct Frame {
   int cursorRow = 1;
   int cursorColumn = 1;
   bool cursorVisible = true;
+  // In the terminal's own colours, not the palette's (the screen the program ends on).
+  bool terminalColours = false;
 };
 
 Frame frameOf(const Console& con);
@@ -23,6 +26,10 @@ int sgrBackground(int pcColour);
 // with the cheapest cursor moves and colour changes it can find, in synchronized output.
 class FrameWriter {
  public:
+  FrameWriter() = default;
+  explicit FrameWriter(const TerminalCaps& caps) : caps_(caps) {}
+  const TerminalCaps& caps() const { return caps_; }
+
   // The bytes that bring the terminal from the last frame to this one; "" when nothing changed.
   // A terminal of fewer rows shows the frame's top `rows` rows only, the cursor kept on them.
   std::string update(const Frame& next, int rows = ScreenRows);
@@ -31,12 +38,14 @@ class FrameWriter {
   bool valid() const { return valid_; }
 
  private:
+  TerminalCaps caps_;
   Frame shown_;
   bool valid_ = false;
   int rows_ = ScreenRows;
   // The colours the terminal writes with after the last frame; -1 after a repaint's reset.
   int penFg_ = -1;
   int penBg_ = -1;
+  bool penBold_ = false;
 };
 
 // Start and end of synchronized output: the terminal shows a frame only when it is complete.

@@ -19,12 +19,29 @@ namespace {
 
 // Bracketed paste on, and no autowrap: a cell written in the last column of the last row must
 // never scroll the screen, whatever the terminal does with its pending wrap. Alt keys as Esc and
-// the key (xterm would otherwise set the top bit), the terminal's own choice saved first.
-constexpr char SetupBytes[] = "\x1b[?2004h\x1b[?7l\x1b[?1036s\x1b[?1036h";
+// the key (xterm would otherwise set the top bit), the terminal's own choice saved first. Each
+// only where the terminal takes it.
+std::string setupBytes(const TerminalCaps& caps) {
+  std::string out;
+  if (caps.bracketedPaste) out += "\x1b[?2004h";
+  if (caps.autowrapMode) out += "\x1b[?7l";
+  if (caps.altSendsEscape) out += "\x1b[?1036s\x1b[?1036h";
+  if (caps.glyphSet == GlyphSet::LineDrawing) out += caps.enableLineDrawing;
+  return out;
+}
+
 // Ends a frame cut short, resets colours, paste mode and autowrap, shows the cursor, puts the
 // saved Alt key choice back; a terminal that saved none is left with the usual one, off.
-constexpr char RestoreBytes[] =
-    "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1036l\x1b[?1036r";
+std::string restoreBytes(const TerminalCaps& caps) {
+  std::string out;
+  if (caps.syncOutput) out += SyncEnd;
+  out += "\x1b[0m";
+  if (caps.bracketedPaste) out += "\x1b[?2004l";
+  if (caps.autowrapMode) out += "\x1b[?7h";
+  if (caps.cursorVisibility) out += "\x1b[?25h";
+  if (caps.altSendsEscape) out += "\x1b[?1036l\x1b[?1036r";
+  return out;
+}
 
 // Keys read ahead beyond this stay in the kernel's buffer until the program catches up.
 constexpr std::size_t MaxPendingKeys = 65536;
@@ -54,6 +71,9 @@ struct SignalSlot {
   int wakeRead = -1;
   int wakeWrite = -1;
   termios saved{};
+  // What gives the terminal back, made before the handlers are set.
+  char restore[128] = {};
+  std::size_t restoreLength = 0;
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t endSignal = 0;
   volatile sig_atomic_t resized = 0;
@@ -87,7 +107,7 @@ extern "C" void onContinue(int) {
 // The program is about to die: give the terminal back, then die the way the signal says.
 extern "C" void onCrash(int sig) {
   if (slot.active) {
-    [[maybe_unused]] ssize_t n = write(slot.outFd, RestoreBytes, sizeof RestoreBytes - 1);
+    [[maybe_unused]] ssize_t n = write(slot.outFd, slot.restore, slot.restoreLength);
     tcsetattr(slot.inFd, TCSANOW, &slot.saved);
   }
   signal(sig, SIG_DFL);
@@ -108,7 +128,7 @@ extern "C" void onStop(int sig) {
   int saved = errno;
   // In the background the terminal belongs to someone else: leave it alone.
   if (slot.active && tcgetpgrp(slot.inFd) == getpgrp()) {
-    [[maybe_unused]] ssize_t n = write(slot.outFd, RestoreBytes, sizeof RestoreBytes - 1);
+    [[maybe_unused]] ssize_t n = write(slot.outFd, slot.restore, slot.restoreLength);
     tcsetattr(slot.inFd, TCSANOW, &slot.saved);
   }
   handle(sig, SIG_DFL, 0);
@@ -156,11 +176,18 @@ TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {}
 
 TerminalDevice::~TerminalDevice() { restore(); }
 
-void TerminalDevice::start() {
+void TerminalDevice::start() { start(environmentCaps()); }
+
+void TerminalDevice::start(const TerminalCaps& caps) {
   if (started_) return;
   if (!isatty(in_) || !isatty(out_)) {
     throw std::runtime_error("the keyboard and the screen must be a terminal");
   }
+  if (!caps.refusal.empty()) throw std::runtime_error(caps.refusal);
+  caps_ = caps;
+  writer_ = FrameWriter(caps_);
+  setup_ = setupBytes(caps_);
+  restore_ = restoreBytes(caps_);
   termios saved{};
   if (tcgetattr(in_, &saved) != 0) {
     throw std::runtime_error(std::string("cannot read the terminal mode: ") + std::strerror(errno));
@@ -172,6 +199,8 @@ void TerminalDevice::start() {
   slot.inFd = in_;
   slot.outFd = out_;
   slot.saved = saved;
+  slot.restoreLength = std::min(restore_.size(), sizeof slot.restore);
+  std::memcpy(slot.restore, restore_.data(), slot.restoreLength);
   slot.wakeRead = wakePipe[0];
   slot.wakeWrite = wakePipe[1];
   slot.endSignal = 0;
@@ -192,14 +221,14 @@ void TerminalDevice::start() {
 
   termios raw = rawFrom(saved);
   tcsetattr(in_, TCSANOW, &raw);
-  writeAll(SetupBytes);
+  writeAll(setup_);
   updateSize();
 }
 
 void TerminalDevice::restore() {
   if (!started_) return;
   started_ = false;
-  writeAll(beepPending_ ? std::string("\a") + RestoreBytes : std::string(RestoreBytes));
+  writeAll(beepPending_ ? "\a" + restore_ : restore_);
   beepPending_ = false;
   tcsetattr(in_, TCSANOW, &slot.saved);
   slot.active = 0;
@@ -282,7 +311,7 @@ void TerminalDevice::serviceSignals() {
     slot.continued = 0;
     termios raw = rawFrom(slot.saved);
     tcsetattr(in_, TCSANOW, &raw);
-    writeAll(SetupBytes);
+    writeAll(setup_);
     slot.resized = 1;
   }
   if (slot.resized) {
@@ -418,13 +447,13 @@ void TerminalDevice::showNotice() {
     if (static_cast<int>(line.size()) > cols_)
       line.resize(static_cast<std::size_t>(std::max(cols_, 1)));
   }
-  std::string text = SyncBegin;
+  std::string text = caps_.syncOutput ? SyncBegin : "";
   text += "\x1b[0m\x1b[H\x1b[2J";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) appendCup(text, static_cast<int>(i) + 1, 1);
     text += lines[i];
   }
-  text += SyncEnd;
+  if (caps_.syncOutput) text += SyncEnd;
   noticeRows_ = static_cast<int>(lines.size());
   writeAll(text);
 }

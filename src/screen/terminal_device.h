@@ -6,6 +6,7 @@
 #include "screen/device.h"
 #include "screen/frame_writer.h"
 #include "screen/key_decoder.h"
+#include "screen/terminal_caps.h"
 
 namespace tarvo {
 
@@ -33,8 +34,10 @@ class TerminalDevice : public Device {
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   // Raw mode, signal handlers, bracketed paste, Esc-prefixed Alt keys; reads ESCDELAY. Throws
-  // std::runtime_error when the input or output is not a terminal.
+  // std::runtime_error when the input or output is not a terminal, or one the editor cannot
+  // draw on. Without caps, those of the terminal and locale the environment names.
   void start();
+  void start(const TerminalCaps& caps);
   // Cooked mode, colours reset, cursor shown, paste mode off, the terminal's own Alt key
   // setting back; the last screen stays. Safe to call more than once.
   void restore();
@@ -86,6 +89,9 @@ class TerminalDevice : public Device {
   // The last read may have left input behind, so a fetch that does not wait should look.
   bool moreMayWait_ = true;
   int escDelay_ = DefaultEscDelayMs;
+  TerminalCaps caps_;
+  std::string setup_;
+  std::string restore_;
   Frame latest_;
   FrameWriter writer_;
   KeyDecoder decoder_;

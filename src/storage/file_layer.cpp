@@ -163,7 +163,11 @@ int peekFileByte(FailureState& trap, TextFile& file) {
 
 int readFileByte(FailureState& trap, TextFile& file) {
   int byte = peekFileByte(trap, file);
-  if (byte >= 0) ++file.bufferPos;
+  if (byte < 0) return byte;
+  ++file.bufferPos;
+  // CR LF, a bare LF and a bare CR each end one line.
+  if (byte == '\r' || (byte == '\n' && !file.afterCr)) ++file.linesEnded;
+  file.afterCr = byte == '\r';
   return byte;
 }
 

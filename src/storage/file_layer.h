@@ -42,6 +42,9 @@ struct TextFile {
   // or a piece of a line longer than MaxFileLinePiece).
   bool lineEnded = false;
   bool inMemory = false;
+  // The line ends taken so far, so that a reader can say on which line it is.
+  long linesEnded = 0;
+  bool afterCr = false;
 };
 
 // A file whose bytes are already in memory (for the fuzzer and tests): reads see the

@@ -1,5 +1,6 @@
-// The command line: --help and --version print and end without touching the terminal, every
-// other command line is a map name, and without a terminal the program ends with status 1.
+// The command line: --help and --version print and end without touching the terminal, an
+// unknown option is refused, the other words are a map name, and without a terminal the
+// program ends with status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -209,7 +210,78 @@ TEST(HelpOption, IsTheSameUnderEitherName) {
   EXPECT_EQ(longName.piped, shortName.piped);
 }
 
-// Anything but those exact single words stays a map name, as it always was.
+// Options by the GNU rules: anywhere among the words, grouped, abbreviated; the first one that
+// asks for something decides.
+struct OptionLine {
+  const char* name;
+  std::vector<std::string> args;
+  std::string printed;  // the start of it
+};
+
+void PrintTo(const OptionLine& o, std::ostream* os) { *os << o.name; }
+
+const OptionLine OptionLines[] = {
+    {"after_a_word", {"castle", "--help"}, "Usage: tarvo NAME\n"},
+    {"abbreviated", {"--vers"}, Version},
+    {"grouped", {"-Vh"}, Version},
+    {"first_decides", {"-h", "--bogus"}, "Usage: tarvo NAME\n"},
+};
+
+class OptionCommandLine : public testing::TestWithParam<OptionLine> {};
+
+TEST_P(OptionCommandLine, PrintsWithoutTakingTheTerminal) {
+  const OptionLine& o = GetParam();
+  Outcome r = runWith(o.args, Stream::Terminal, Stream::Pipe);
+  EXPECT_EQ(r.status, 0) << r.terminal;
+  EXPECT_EQ(r.piped.substr(0, o.printed.size()), o.printed);
+  EXPECT_EQ(r.terminal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, OptionCommandLine, testing::ValuesIn(OptionLines),
+                         [](const testing::TestParamInfo<OptionLine>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A word that begins with "-" and is no option is an error, said before the terminal is taken.
+struct UnknownOption {
+  const char* name;
+  std::vector<std::string> args;
+  std::string option;  // as reported
+};
+
+void PrintTo(const UnknownOption& u, std::ostream* os) { *os << u.option; }
+
+const UnknownOption UnknownOptions[] = {
+    {"long", {"--bogus"}, "--bogus"},
+    {"other_dash_letter", {"-x"}, "-x"},
+    {"lower_case_v", {"-v"}, "-v"},
+    {"upper_case_help", {"--HELP"}, "--HELP"},
+    {"with_a_value", {"--version=2"}, "--version=2"},
+    {"after_a_word", {"castle", "--bogus"}, "--bogus"},
+    {"in_a_group", {"-xh"}, "-x"},
+};
+
+class UnknownOptionLine : public testing::TestWithParam<UnknownOption> {};
+
+TEST_P(UnknownOptionLine, IsRefusedWithStatusTwo) {
+  const UnknownOption& u = GetParam();
+  TempDir dir;
+  PtySession s;
+  s.start(u.args, dir.path());
+  EXPECT_EQ(s.waitExit(), 2) << s.dump();
+  s.pump();
+  EXPECT_EQ(withoutCr(s.output()),
+            "tarvo: unknown option '" + u.option + "'\nTry 'tarvo --help'.\n");
+  EXPECT_TRUE(sameMode(s.mode(), freshMode())) << "the terminal mode is as it was";
+  EXPECT_TRUE(dir.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, UnknownOptionLine, testing::ValuesIn(UnknownOptions),
+                         [](const testing::TestParamInfo<UnknownOption>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// After "--", or behind a folder, a name that begins with a dash is a map name.
 struct NotAnOption {
   const char* name;
   std::vector<std::string> args;
@@ -219,12 +291,11 @@ struct NotAnOption {
 void PrintTo(const NotAnOption& n, std::ostream* os) { *os << n.mapName; }
 
 const NotAnOption MapNames[] = {
-    {"other_dash_letter", {"-x"}, "-X.MAP"},
-    {"lower_case_v", {"-v"}, "-V.MAP"},
-    {"upper_case_help", {"--HELP"}, "--HELP.MAP"},
-    {"help_with_more", {"--help", "me"}, "--HELP ME.MAP"},
-    {"two_options", {"-h", "-V"}, "-H -V.MAP"},
-    {"version_with_value", {"--version=2"}, "--VERSION=2.MAP"},
+    {"after_double_dash", {"--", "-x"}, "-X.MAP"},
+    {"option_after_double_dash", {"--", "--help", "me"}, "--HELP ME.MAP"},
+    {"behind_a_folder", {"./-x.map"}, "./-X.MAP"},
+    {"lone_dash", {"-"}, "-.MAP"},
+    {"words_around_double_dash", {"my", "--", "map"}, "MY MAP.MAP"},
 };
 
 class MapNameArgument : public testing::TestWithParam<NotAnOption> {};
@@ -246,6 +317,14 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, MapNameArgument, testing::ValuesIn(MapNam
                          [](const testing::TestParamInfo<NotAnOption>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(CommandLine, AMapNamedWithADashOpensAfterDoubleDash) {
+  TempDir dir;
+  dir.copyFixture("TINY.MAP", "-X.MAP");
+  PtySession s;
+  s.start({"--", "-x"}, dir.path());
+  EXPECT_TRUE(s.waitForText(1, "-X.MAP [Tiny Inn]")) << s.dump();
+}
 
 // The editor needs a terminal for its keyboard and its screen; without one it says so on
 // standard error and ends with status 1, leaving the terminal it has alone.

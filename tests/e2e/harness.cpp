@@ -185,7 +185,15 @@ void PtySession::start(const StartOptions& o) {
   if (const char* asan = std::getenv("ASAN_OPTIONS")) {
     env.push_back(std::string("ASAN_OPTIONS=") + asan);
   }
-  for (const auto& [k, v] : o.env) env.push_back(k + "=" + v);
+  for (const auto& [k, v] : o.env) {
+    auto same = std::find_if(env.begin(), env.end(),
+                             [&k = k](const std::string& e) { return e.rfind(k + "=", 0) == 0; });
+    if (same != env.end()) {
+      *same = k + "=" + v;
+    } else {
+      env.push_back(k + "=" + v);
+    }
+  }
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -390,6 +398,18 @@ int PtySession::bg(int row, int col) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
   return pcColour(vt_, cell.bg, false);
+}
+
+bool PtySession::defaultColours(int row, int col) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+bool PtySession::bold(int row, int col) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return cell.attrs.bold != 0;
 }
 
 std::string PtySession::rowText(int row) const { return rowText(row, 1, cols_); }

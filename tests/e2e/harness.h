@@ -37,8 +37,9 @@ struct StartOptions {
   std::filesystem::path dir;  // working folder; empty: the current one
   int rows = 25;
   int cols = 80;
-  std::vector<std::pair<std::string, std::string>> env;  // added to TERM=xterm-256color
-  std::string binary;                                    // empty: TARVO_BINARY
+  // Added to TERM=xterm-256color and LANG=C.UTF-8, or in place of them.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string binary;  // empty: TARVO_BINARY
 };
 
 class PtySession {
@@ -89,7 +90,9 @@ class PtySession {
   int cellCp437(int row, int col) const;         // -1 when the glyph has no code
   int fg(int row, int col) const;                // PC palette 0-15
   int bg(int row, int col) const;                // PC palette 0-15
-  std::pair<int, int> cursor() const;            // row, column
+  bool defaultColours(int row, int col) const;   // in the terminal's own colours
+  bool bold(int row, int col) const;
+  std::pair<int, int> cursor() const;  // row, column
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreenUsed() const { return altScreenUsed_; }
   int bells() const { return bells_; }  // BEL bytes seen so far

@@ -1,6 +1,6 @@
-// The Debian package: built by cpack from this build, unpacked into a temporary root, and
-// the installed program run there on a terminal. One test, so that one cpack at a time
-// works in the build folder.
+// The Debian package: built by cpack from the release build, unpacked into a temporary root,
+// checked by lintian and readelf, and the installed program run there on a terminal. One
+// fixture, so that one cpack at a time works in the build folder.
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,8 +83,9 @@ bool hasSymbols(const fs::path& p) {
 class Package : public testing::Test {
  protected:
   void SetUp() override {
-    Command built = shell(std::string(TARVO_CPACK) + " -G DEB --config " +
-                          quoted(fs::path(TARVO_BUILD_DIR) / "CPackConfig.cmake") + " -B " +
+    const fs::path config = release_ / "CPackConfig.cmake";
+    ASSERT_TRUE(fs::exists(config)) << "no release build in " << release_ << ": make build-release";
+    Command built = shell(std::string(TARVO_CPACK) + " -G DEB --config " + quoted(config) + " -B " +
                           quoted(out_.path()));
     ASSERT_EQ(built.status, 0) << built.output;
     for (const auto& e : fs::directory_iterator(out_.path())) {
@@ -108,12 +110,16 @@ class Package : public testing::Test {
   TempDir out_, root_;
   std::vector<fs::path> debs_;
   const fs::path source_ = TARVO_SOURCE_DIR;
+  const fs::path release_ = TARVO_RELEASE_DIR;
 };
 
 TEST_F(Package, HoldsTheProgramItsManualsAndDocumentsAndRunsInstalled) {
-  EXPECT_EQ(debs_[0].filename().string().rfind("tarvo_1.10_", 0), 0u) << debs_[0];
+  EXPECT_EQ(debs_[0].filename().string().rfind("tarvo_1.10-1_", 0), 0u) << debs_[0];
   EXPECT_EQ(field("Package"), "tarvo\n");
-  EXPECT_EQ(field("Version"), "1.10\n");
+  EXPECT_EQ(field("Version"), "1.10-1\n");
+  EXPECT_EQ(field("Suggests"), "graphviz\n");
+  EXPECT_TRUE(std::regex_match(field("Maintainer"), std::regex("[^<>]+ <[^<>@ ]+@[^<>@ ]+>\n")))
+      << field("Maintainer");
   EXPECT_NE(field("Depends").find("libc6"), std::string::npos) << "libraries found by shlibdeps";
 
   // Everything lives under /usr.
@@ -128,7 +134,7 @@ TEST_F(Package, HoldsTheProgramItsManualsAndDocumentsAndRunsInstalled) {
   const fs::path program = usr / "bin/tarvo";
   ASSERT_TRUE(fs::is_regular_file(program));
   EXPECT_TRUE((fs::status(program).permissions() & fs::perms::others_exec) != fs::perms::none);
-  EXPECT_TRUE(hasSymbols(TARVO_BINARY)) << "the built program still has its symbols";
+  EXPECT_TRUE(hasSymbols(release_ / "tarvo")) << "the built program still has its symbols";
   EXPECT_FALSE(hasSymbols(program)) << "the packaged program is stripped";
 
   int pages = 0;
@@ -145,7 +151,10 @@ TEST_F(Package, HoldsTheProgramItsManualsAndDocumentsAndRunsInstalled) {
   EXPECT_TRUE(sameText(fileText(doc / "copyright"), fileText(source_ / "LICENSE")));
   EXPECT_NE(fileText(doc / "copyright").find("MIT License"), std::string::npos);
   EXPECT_TRUE(sameText(gunzipped(doc / "changelog.gz"), fileText(source_ / "docs/changelog")));
-  EXPECT_TRUE(sameText(fileText(doc / "README.md"), fileText(source_ / "README.md")));
+  EXPECT_TRUE(sameText(gunzipped(doc / "changelog.Debian.gz"),
+                       fileText(source_ / "docs/changelog.Debian")));
+  EXPECT_TRUE(sameText(fileText(doc / "README"), fileText(source_ / "docs/README.package")));
+  EXPECT_EQ(fileText(doc / "examples/CASTLE.MAP"), fileText(source_ / "examples/CASTLE.MAP"));
 
   // The installed program on a terminal: the help screen, then the exit screen.
   TempDir work;
@@ -161,6 +170,36 @@ TEST_F(Package, HoldsTheProgramItsManualsAndDocumentsAndRunsInstalled) {
   ASSERT_TRUE(s.waitForText(1, "Thank you for using Tarvo")) << s.dump();
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_TRUE(s.cooked());
+}
+
+// Debian's own checker finds nothing to warn about (its overrides say why where they do).
+TEST_F(Package, IsLintianClean) {
+  Command lint = shell("lintian --fail-on error,warning " + quoted(debs_[0]));
+  EXPECT_EQ(lint.status, 0) << lint.output;
+  std::istringstream lines(lint.output);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+  }
+}
+
+// Hardened as Debian's own: what checksec looks for, read by readelf.
+TEST_F(Package, ProgramsAreHardened) {
+  for (const char* name : {"tarvo", "tarvo-map"}) {
+    SCOPED_TRACE(name);
+    const std::string program = quoted(root_.path() / "usr/bin" / name);
+    Command dynamic = shell("readelf -dW " + program);
+    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << "full RELRO needs BIND_NOW";
+    EXPECT_NE(dynamic.output.find("PIE"), std::string::npos) << dynamic.output;
+    Command segments = shell("readelf -lW " + program);
+    EXPECT_NE(segments.output.find("GNU_RELRO"), std::string::npos) << segments.output;
+    EXPECT_NE(segments.output.find("DYN (Position-Independent Executable file)"),
+              std::string::npos);
+    Command symbols = shell("readelf --dyn-syms -W " + program);
+    EXPECT_NE(symbols.output.find("__stack_chk_fail"), std::string::npos) << "stack protector";
+    EXPECT_TRUE(std::regex_search(symbols.output, std::regex("__[a-z]+_chk@")))
+        << "fortified libc calls";
+  }
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ void expectHelpScreen(const PtySession& s) {
 
 void expectExitScreen(const PtySession& s) {
   EXPECT_EQ(s.rowText(1, 16, 64), ThankYou);
-  EXPECT_EQ(s.fg(1, 16), 11);  // the colour the help screen's prompts left set
+  // In the terminal's own colours, whatever the dialogue before it left set.
+  EXPECT_TRUE(s.defaultColours(1, 16));
+  EXPECT_TRUE(s.defaultColours(25, 80));
   for (int r = 2; r <= 25; ++r) {
     EXPECT_EQ(s.rowText(r), std::string(80, ' ')) << "row " << r;
   }

@@ -1,5 +1,6 @@
 // The tarvo-map binary as a user runs it: what it prints, where, and its exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -122,7 +123,7 @@ TEST(ToolCheck, StatusTellsTheWorstFinding) {
       {Fixtures,
        {"check", "MY MOTEL.MAP"},
        1,
-       "MY MOTEL.MAP:1: warning: has a description but no exits\n",
+       "MY MOTEL.MAP:2: warning: room 1: has a description but no exits\n",
        ""},
       {Fixtures, {"check", "TINY.MAP", "MY MOTEL.MAP", "-q"}, 1, "", ""},
       {Maps, {"check", "-q", "every_finding.map"}, 2, "", ""},
@@ -143,9 +144,10 @@ TEST(ToolCheck, StandardInputIsDash) {
       {Fixtures,
        {"check", "-"},
        2,
-       "<stdin>:3: warning: has a description but no exits\n"
-       "<stdin>:3: warning: no path from room 1 reaches this room\n"
-       "<stdin>:4: error: Error reading Line 4 from data file. Setting Maximum # of Rooms to 3 "
+       "<stdin>:4: warning: room 3: has a description but no exits\n"
+       "<stdin>:4: warning: room 3: no path from room 1 reaches this room\n"
+       "<stdin>:5: error: room 4: Error reading Line 4 from data file. Setting Maximum # of Rooms "
+       "to 3 "
        "from 5.\n",
        "",
        Fixtures + "/short.map"},
@@ -162,7 +164,7 @@ TEST(ToolCheck, StandardInputIsDash) {
 
 TEST(ToolCommands, MapsThatDoNotReadCompletelyAreRefused) {
   const std::string shortStop =
-      ":4: Error reading Line 4 from data file. Setting Maximum # of Rooms to 3 from 5.\n";
+      ":5: Error reading Line 4 from data file. Setting Maximum # of Rooms to 3 from 5.\n";
   expectRuns({
       {Fixtures, {"json", "short.map"}, 2, "", "tarvo-map: short.map" + shortStop},
       {Fixtures, {"dot", "short.map"}, 2, "", "tarvo-map: short.map" + shortStop},
@@ -171,13 +173,13 @@ TEST(ToolCommands, MapsThatDoNotReadCompletelyAreRefused) {
        {"json", "empty.map"},
        2,
        "",
-       "tarvo-map: empty.map:0: the header line does not read: Tarvo opens the file as a map of "
+       "tarvo-map: empty.map:1: the header line does not read: Tarvo opens the file as a map of "
        "no rooms\n"},
       {Fixtures,
        {"stats", "count_minus1.map"},
        2,
        "",
-       "tarvo-map: count_minus1.map:0: the room count -1 is below 0: Tarvo reads no rooms\n"},
+       "tarvo-map: count_minus1.map:1: the room count -1 is below 0: Tarvo reads no rooms\n"},
       {Fixtures,
        {"dot", "nosuch.map"},
        2,
@@ -279,6 +281,7 @@ TEST(ToolCommands, UsageErrorsSayWhatIsWrong) {
        "",
        "tarvo-map: merge: no option --json\n" + TryHelp},
       {Maps, {"--version"}, 0, "tarvo-map (Tarvo) 1.10\n", ""},
+      {Maps, {"-V"}, 0, "tarvo-map (Tarvo) 1.10\n", ""},
   });
 }
 
@@ -301,6 +304,52 @@ TEST(ToolCommands, OutputGoesToTheFileGiven) {
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(failed.err,
             "tarvo-map: " + dir / "no/such/folder.dot" + ": No such file or directory\n");
+}
+
+// Room 2's record spans two lines, so room 3's stands on line 5, not 4.
+const std::string SpreadMap =
+    "\"Spread\",3\r\n"
+    "\"Hall\",\"E\",0,0,0,2,0,0\r\n"
+    "\"Kitchen\",\"\"\r\n"
+    "0,0,0,0,0,0\r\n"
+    "\"Cellar\",\"\",0,0,0,0,0,0\r\n";
+
+TEST(ToolCheck, FindingsNameTheLineOfTheRoomsRecordAndTheFileAsOnDisk) {
+  TempDir dir;
+  writeBytes(dir / "SPREAD.MAP", SpreadMap);
+  ToolRun run = runTool({{"check", "spread.map"}, dir.path().string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "SPREAD.MAP:2: warning: room 1: East to room 2 is one-way: room 2 has no West link\n"
+            "SPREAD.MAP:3: warning: room 2: has a description but no exits\n"
+            "SPREAD.MAP:5: warning: room 3: has a description but no exits\n"
+            "SPREAD.MAP:5: warning: room 3: no path from room 1 reaches this room\n");
+  ToolRun json = runTool({{"check", "--json", "spread.map"}, dir.path().string()});
+  EXPECT_NE(json.out.find("{\"file\": \"SPREAD.MAP\", \"line\": 5, \"room\": 3,"),
+            std::string::npos)
+      << json.out;
+}
+
+// The findings as vim's quickfix list reads them with its own error format: each entry takes
+// the reader to the line where its room's record starts.
+TEST(ToolCheck, VimsQuickfixLandsOnTheRoomsLine) {
+  const char* vim = "/usr/bin/vim";
+  ASSERT_EQ(::access(vim, X_OK), 0) << "vim is missing: scripts/install-deps test";
+  TempDir dir;
+  writeBytes(dir / "SPREAD.MAP", SpreadMap);
+  writeBytes(dir / "findings", runTool({{"check", "spread.map"}, dir.path().string()}).out);
+  ToolRun run = runProgram(
+      vim, {{"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", "cfile findings", "-c",
+             "for i in range(1, len(getqflist())) | exe 'cc' i | call writefile([expand('%') . "
+             "':' . line('.') . ':' . getline('.')], 'landed', 'a') | endfor",
+             "-c", "qa!"},
+            dir.path().string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readBytes(dir / "landed"),
+            "SPREAD.MAP:2:\"Hall\",\"E\",0,0,0,2,0,0\n"
+            "SPREAD.MAP:3:\"Kitchen\",\"\"\n"
+            "SPREAD.MAP:5:\"Cellar\",\"\",0,0,0,0,0,0\n"
+            "SPREAD.MAP:5:\"Cellar\",\"\",0,0,0,0,0,0\n");
 }
 
 }  // namespace
