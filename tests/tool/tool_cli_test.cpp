@@ -204,13 +204,13 @@ TEST(ToolDiff, AMapThatDoesNotReadCompletelyIsTrouble) {
        {"diff", "TINY.MAP", "short.map"},
        2,
        "",
-       "tarvo-map: short.map:4: Error reading Line 4 from data file. Setting Maximum # of Rooms "
+       "tarvo-map: short.map:5: Error reading Line 4 from data file. Setting Maximum # of Rooms "
        "to 3 from 5.\n"},
       {Fixtures,
        {"diff", "--json", "empty.map", "TINY.MAP"},
        2,
        "",
-       "tarvo-map: empty.map:0: the header line does not read: Tarvo opens the file as a map of "
+       "tarvo-map: empty.map:1: the header line does not read: Tarvo opens the file as a map of "
        "no rooms\n"},
       {Fixtures,
        {"diff", "TINY.MAP", "nosuch.map"},

@@ -28,7 +28,7 @@ struct GridCase {
 
 TEST(ToolGrid, RefusesRoomsItCannotLayOutAround) {
   const std::string shortStop =
-      "tarvo-map: short.map:4: Error reading Line 4 from data file. Setting Maximum # of Rooms "
+      "tarvo-map: short.map:5: Error reading Line 4 from data file. Setting Maximum # of Rooms "
       "to 3 from 5.\n";
   const GridCase cases[] = {
       {Maps,

@@ -153,7 +153,7 @@ TEST(ToolMerge, ToStandardOutputAndTrouble) {
       runTool({{"merge", "inn.map", "short.map", "inn.map", "-o", "out.map"}, dir.path().string()});
   EXPECT_EQ(damaged.status, 2);
   EXPECT_EQ(damaged.err,
-            "tarvo-map: short.map:4: Error reading Line 4 from data file. Setting Maximum # of "
+            "tarvo-map: short.map:5: Error reading Line 4 from data file. Setting Maximum # of "
             "Rooms to 3 from 5.\n");
   EXPECT_FALSE(exists(dir / "out.map"));
 }
