@@ -77,8 +77,9 @@ void BM_ReplaceThroughSyncedTemporary(benchmark::State& state) {
   auto ed = fullMap();
   writeOnce(*ed);
   for (auto _ : state) {
-    bool ok = writeFileSafely((*ed).failure, "BIG.MAP",
-                              [&](TextFile& f) { return writeMapFile(*ed, f); });
+    bool ok = writeFileSafely((*ed).failure, "BIG.MAP", [&](TextFile& f) {
+                return writeMapFile(*ed, f);
+              }).replaced();
     if (!ok) state.SkipWithError("save failed");
   }
 }

@@ -58,20 +58,15 @@ std::string failureText(int errorNumber) {
   return "error " + std::to_string(errorNumber);
 }
 
-bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
+Outcome loadMap(const std::string& name, LoadedMap& loaded) {
   loaded.name = name;
   MapModel& map = *loaded.map;
-  map.failure = FailureState{};
   TextFile file;
   if (name == "-") {
     file.fd = FileDescriptor(::dup(STDIN_FILENO));
-    if (!file.fd) {
-      error = "cannot read standard input";
-      return false;
-    }
+    if (!file.fd) return {false, "cannot read standard input"};
   } else if (!openFile(map.failure, file, name, OpenMode::Read)) {
-    error = failureText(map.failure.errorNumber);
-    return false;
+    return {false, failureText(map.failure.errorNumber)};
   }
   loaded.read = readMapFile(map, file, name);
   // What the reader left of a room it stopped in is not part of the map.
@@ -82,12 +77,11 @@ bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
   } else if (map.failure.errorFlag && map.failure.errorNumber == 62) {
     loaded.readFindings.push_back(headerUnread());
   } else if (map.failure.errorFlag) {
-    error = failureText(map.failure.errorNumber);
-    return false;
+    return {false, failureText(map.failure.errorNumber)};
   } else if (loaded.read.headerCount < 0) {
     loaded.readFindings.push_back(negativeCount(loaded.read.headerCount));
   }
-  return true;
+  return {};
 }
 
 }  // namespace tarvo::tool

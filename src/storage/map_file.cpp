@@ -1,8 +1,12 @@
 #include "storage/map_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "model/map_names.h"
 #include "storage/posix_file.h"
+#include "storage/safe_write.h"
 #include "text/text.h"
 
 namespace tarvo {
@@ -122,6 +126,21 @@ bool readRoom(MapModel& map, TextFile& file, int r) {
 
 }  // namespace
 
+bool openMapFile(FailureState& trap, TextFile& file, const ResolvedName& found) {
+  removeStaleTemporaries(folderOf(followLinks(found.path)));
+  if (!openFile(trap, file, found, OpenMode::Read)) return false;
+  struct stat st;
+  if (::fstat(file.fd.get(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  file = TextFile{};
+  trap.errorFlag = true;
+  trap.errorNumber = errors::PathFileAccessError;
+  return false;
+}
+
+bool openMapFile(FailureState& trap, TextFile& file, const std::string& name) {
+  return openMapFile(trap, file, resolveName(name));
+}
+
 std::string mapFileText(const MapModel& map) {
   std::string text = headerLine(map);
   for (int r = 1; r <= lastRoomWritten(map); ++r) text += roomLine(map.rooms, r);
@@ -155,6 +174,7 @@ bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number) {
 MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
                           const MapReadProgress& progress) {
   FailureState& trap = map.failure;
+  trap.errorFlag = false;
   map.state.mapName = name;
   // The map is now this file's; a later save compares the file with what was read here.
   map.diskStamp = file.fd ? stampOfOpenFile(file.fd.get()) : FileStamp{};

@@ -128,14 +128,18 @@ TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
   t.ed.failure.faults = {1, 61};
-  EXPECT_FALSE(writeFileSafely(t.ed.failure, "T.MAP",
-                               [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(writeFileSafely(t.ed.failure, "T.MAP",
+                            [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); })
+                .result,
+            WriteResult::NotReplaced);
   EXPECT_EQ(t.ed.failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(writeFileSafely(t.ed.failure, "T.MAP",
-                              [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(writeFileSafely(t.ed.failure, "T.MAP",
+                            [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); })
+                .result,
+            WriteResult::Replaced);
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);
