@@ -8,6 +8,7 @@
 #include "screen/prompt_rows.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/recovery_file.h"
 #include "text/number_entry.h"
 #include "text/text.h"
 
@@ -111,7 +112,7 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
 
 bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName) {
   TextFile file;
-  if (!openMapFile(ed.failure, file, ResolvedName{path, path})) return false;
+  if (!openRecoveryFile(ed.failure, file, path)) return false;
   setColour(ed.console, PromptColour);
   readMapShowingProgress(ed, file, path);
   ed.state.mapName = mapName;

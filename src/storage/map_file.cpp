@@ -141,6 +141,13 @@ bool openMapFile(FailureState& trap, TextFile& file, const std::string& name) {
   return openMapFile(trap, file, resolveName(name));
 }
 
+std::vector<std::string> mapFileLines(const MapModel& map) {
+  std::vector<std::string> lines(MaxRooms + 1);
+  lines[0] = headerLine(map);
+  for (int r = 1; r <= lastRoomWritten(map); ++r) lines[r] = roomLine(map.rooms, r);
+  return lines;
+}
+
 std::string mapFileText(const MapModel& map) {
   std::string text = headerLine(map);
   for (int r = 1; r <= lastRoomWritten(map); ++r) text += roomLine(map.rooms, r);

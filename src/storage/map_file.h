@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/editor_state.h"
 #include "storage/file_layer.h"
@@ -22,6 +23,9 @@ bool openMapFile(FailureState& trap, TextFile& file, const std::string& name);
 // The map in the file format: header line, then one line per room 1 to the room count,
 // each ending in CR LF.
 std::string mapFileText(const MapModel& map);
+// The lines of mapFileText, CR LF included: the header at 0, rooms 1 to the room count
+// after it, and "" for the rooms above the count, so 301 in all.
+std::vector<std::string> mapFileLines(const MapModel& map);
 // The header line and the room lines of mapFileText, one write each; false at the first
 // write that fails (the trap then holds its number).
 bool writeMapFile(MapModel& map, TextFile& file);

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,18 +43,7 @@ std::string temporaryPath(const std::string& folder, const std::string& leaf,
   return folder + "/." + leaf.substr(0, MaxLeafLength - fixed) + owner + tail;
 }
 
-std::string randomTail() {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[TempTailLength];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    unsigned long mix = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u ^
-                        static_cast<unsigned long>(::getpid());
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 3);
-  }
-  std::string tail;
-  for (unsigned char b : bytes) tail += letters[b % (sizeof letters - 1)];
-  return tail;
-}
+std::string randomTail() { return randomLetters(TempTailLength); }
 
 // The temporary being written: unnamed (O_TMPFILE) until it is complete, or named from the
 // start where the file system cannot do that.
@@ -207,13 +195,13 @@ std::string followLinks(const std::string& path) {
 }
 
 WriteTarget findWriteTarget(const ResolvedName& found) {
-  return {followLinks(found.path), false, {}, {}};
+  return {followLinks(found.path), false, {}, {}, true};
 }
 
 WriteTarget findWriteTarget(const std::string& name) { return findWriteTarget(resolveName(name)); }
 
 WriteTarget backupTarget(const ResolvedName& dest, const struct stat& map) {
-  return {dest.path, true, FileAttributes{map.st_uid, map.st_gid, map.st_mode & 0777}, {}};
+  return {dest.path, true, FileAttributes{map.st_uid, map.st_gid, map.st_mode & 0777}, {}, true};
 }
 
 bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
@@ -260,7 +248,7 @@ SafeWrite writeFileSafely(FailureState& trap, const WriteTarget& target, const F
   if (injectedFault(trap, FileStep::Create)) return {};
   Temporary temp;
   if (int error = openTemporary(trap.faults, folder, leaf, temp)) {
-    if (error == EACCES || error == EPERM) {
+    if ((error == EACCES || error == EPERM) && target.inPlaceAllowed) {
       WriteTarget inPlace = target;
       inPlace.attributes = attributes;
       return writeInPlace(trap, inPlace, writer);
@@ -282,7 +270,7 @@ SafeWrite writeFileSafely(FailureState& trap, const WriteTarget& target, const F
   int error = 0;
   if (!renameOver(trap, temp, path, error)) {
     abandon(trap, temp);
-    if (error == EXDEV || error == EBUSY) {
+    if ((error == EXDEV || error == EBUSY) && target.inPlaceAllowed) {
       trap.errorFlag = false;
       return writeInPlace(trap, target, writer);
     }

@@ -32,6 +32,8 @@ struct WriteTarget {
   // is none), looked at once more right before the rename: a save never goes over a file
   // that another program wrote after it was last looked at.
   std::optional<FileStamp> expected;
+  // Where no rename can be done, whether the file may be rewritten in place instead.
+  bool inPlaceAllowed = true;
 };
 WriteTarget findWriteTarget(const ResolvedName& found);
 WriteTarget findWriteTarget(const std::string& name);
