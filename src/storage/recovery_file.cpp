@@ -252,10 +252,10 @@ bool makeStateFolder(const std::string& folder) {
   return (st.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
-std::string stateFolderLeaf(const std::string& mapPath) {
+std::string stateFolderLeaf(const std::string& mapPath, const std::string& suffix) {
   std::string name;
   for (char c : mapPath) name += c == '/' ? "%" : c == '%' ? "%%" : std::string(1, c);
-  name += ".SAV";
+  name += suffix;
   if (name.size() <= MaxLeafLength) return name;
   std::string sum = hex(checksum(ChecksumStart, mapPath)) + "%";
   return sum + name.substr(name.size() - (MaxLeafLength - sum.size()));
