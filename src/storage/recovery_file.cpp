@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/map_names.h"
 #include "storage/map_file.h"
@@ -97,18 +99,19 @@ bool applyRecord(Cursor& in, std::vector<std::string>& lines, int& changes, bool
   std::string head = in.text.substr(start, in.pos - start), sum, payload;
   if (!in.bytes(16, sum) || !in.take("\n") || !in.bytes(length, payload)) return false;
   if (hex(checksum(checksum(ChecksumStart, head), payload)) != sum) return false;
-  std::vector<std::string> next = kind == 'S' ? std::vector<std::string>(lines.size()) : lines;
-  Cursor entries{payload};
-  while (entries.pos < payload.size()) {
+  std::vector<std::pair<std::size_t, std::string>> entries;
+  Cursor entryText{payload};
+  while (entryText.pos < payload.size()) {
     unsigned long long room, size;
     std::string line;
-    if (!entries.number(next.size(), room, ' ') || !entries.number(length + 1, size, '\n') ||
-        !entries.bytes(size, line)) {
+    if (!entryText.number(lines.size(), room, ' ') || !entryText.number(length + 1, size, '\n') ||
+        !entryText.bytes(size, line)) {
       return false;
     }
-    next[room] = line;
+    entries.emplace_back(static_cast<std::size_t>(room), std::move(line));
   }
-  lines = std::move(next);
+  if (kind == 'S') std::fill(lines.begin(), lines.end(), std::string());
+  for (auto& [room, line] : entries) lines[room] = std::move(line);
   // An unknown count is written as INT_MAX; the counts Tarvo keeps are never that high.
   changes = changed == static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(changed);
   return true;
@@ -160,8 +163,9 @@ bool appendRecord(RecoveryKeeper& k, const std::vector<std::string>& lines, int 
     written = false;
   }
   if (!written) {
-    // Without the cut the next record would follow a torn one and never be read.
-    if (::ftruncate(k.fd.get(), k.size) != 0) k.fd.close();
+    // Cut back to the last whole record: a torn one would hide every record after it.
+    [[maybe_unused]] int cut = ::ftruncate(k.fd.get(), k.size);
+    k.needsAfresh = true;
     return false;
   }
   k.size += static_cast<std::int64_t>(bytes.size());
@@ -200,6 +204,7 @@ bool writeFresh(RecoveryKeeper& k, const std::string& path, const std::vector<st
   if (!k.path.empty() && k.path != path) ::unlink(k.path.c_str());
   if (!k.adopted.empty() && k.adopted != path) ::unlink(k.adopted.c_str());
   k.adopted.clear();
+  k.needsAfresh = false;
   k.path = path;
   k.size = static_cast<std::int64_t>(bytes.size());
   k.records = 1;
@@ -276,8 +281,8 @@ RecoveryWrite keepRecoveryFile(RecoveryKeeper& k, const MapModel& map, int chang
   }
   std::vector<std::string> lines = mapFileLines(map);
   if (k.fd && lines == k.lines && changes == k.changes) return RecoveryWrite::Unchanged;
-  if (k.fd && k.size < CompactSize && appendRecord(k, lines, changes)) {
-    return RecoveryWrite::Written;
+  if (k.fd && !k.needsAfresh && k.size < CompactSize) {
+    return appendRecord(k, lines, changes) ? RecoveryWrite::Written : RecoveryWrite::Failed;
   }
   const std::string folder = stateFolderOf(k);
   const std::string inState = folder.empty() ? "" : folder + "/" + stateFolderLeaf(mapPath);
@@ -318,6 +323,7 @@ void removeRecoveryFile(RecoveryKeeper& k) {
   k.changes = 0;
   k.size = 0;
   k.records = 0;
+  k.needsAfresh = false;
 }
 
 void adoptRecoveryFile(RecoveryKeeper& k, const std::string& path) { k.adopted = path; }
@@ -327,6 +333,12 @@ std::optional<RecoveryContents> readRecoveryFile(const std::string& path) {
   if (!text) return std::nullopt;
   RecoveryContents contents;
   Cursor in{*text};
+  // Nothing, or the start of a recovery file, is no map either.
+  const std::string magic = Magic;
+  if (text->empty() ||
+      (text->size() < magic.size() && magic.compare(0, text->size(), *text) == 0)) {
+    return std::nullopt;
+  }
   if (!in.take(Magic)) {
     contents.mapText = std::move(*text);
     return contents;

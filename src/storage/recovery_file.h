@@ -46,6 +46,8 @@ struct RecoveryKeeper {
   FileDescriptor fd;      // the file, open for the next record
   std::int64_t size = 0;  // where the next record goes
   std::uint64_t records = 0;
+  // A record failed: the next change writes the file afresh (or in the other place).
+  bool needsAfresh = false;
   // A file found at start-up that the map was opened from: it is replaced, not kept aside.
   std::string adopted;
 };
