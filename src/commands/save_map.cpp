@@ -11,6 +11,7 @@
 #include "storage/error_log.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/map_lock.h"
 #include "storage/posix_file.h"
 #include "storage/rescue_file.h"
 #include "storage/safe_write.h"
@@ -160,12 +161,30 @@ bool saveMap(Editor& ed, SaveVariant variant) {
     return false;
   }
   if (!mayReplace(ed, target)) return false;
+  // Another Tarvo's save of this map waits until this one has renamed its file.
+  SaveLock saving;
+  lockForSave(saving, target.file.path);
+  const ResolvedName backup = resolveName(backupName(target.found.path));
   if (std::optional<ResolvedName> source = backupSource(ed, target)) {
-    if (!keepBackup(ed, *source, resolveName(backupName(target.found.path)))) return false;
+    if (!keepBackup(ed, *source, backup)) return false;
   }
 
-  SafeWrite written = writeFileSafely(ed.failure, target.file,
-                                      [&](TextFile& file) { return writeMapFile(ed, file); });
+  // A file someone saved since it was looked at is only replaced when the user says so, and
+  // is then kept as the backup.
+  WriteTarget file = target.file;
+  file.expected = target.onDisk;
+  SafeWrite written =
+      writeFileSafely(ed.failure, file, [&](TextFile& out) { return writeMapFile(ed, out); });
+  if (written.result == WriteResult::Changed) {
+    unlockSave(saving);
+    if (!confirmAbout(ed, target.name, " changed on disk since it was read. Overwrite? (y/N) ")) {
+      return false;
+    }
+    lockForSave(saving, target.file.path);
+    if (!keepBackup(ed, target.found, backup)) return false;
+    written = writeFileSafely(ed.failure, target.file,
+                              [&](TextFile& out) { return writeMapFile(ed, out); });
+  }
   if (!written.replaced()) {
     refuseSave(ed, "Unable to write " + target.name + ". Press any key.");
     return false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "model/map_names.h"
 #include "storage/posix_file.h"
@@ -21,10 +22,21 @@ std::string headerLine(const MapModel& map) {
   return quoted(map.state.mapTitle) + "," + std::to_string(map.state.roomCount) + LineEnd;
 }
 
+// Built in place: the recovery file builds every line of the map after each change.
 std::string roomLine(const RoomTable& rooms, int r) {
-  std::string line = quoted(rooms.description[r]) + "," + quoted(rooms.exits[r]);
-  for (int d = 1; d <= 6; ++d) line += "," + std::to_string(rooms.links[r][d]);
-  return line + LineEnd;
+  std::string line;
+  line.reserve(rooms.description[r].size() + rooms.exits[r].size() + 48);
+  line += '"';
+  line += rooms.description[r];
+  line += "\",\"";
+  line += rooms.exits[r];
+  line += '"';
+  char number[8];
+  for (int d = 1; d <= 6; ++d) {
+    line += ',';
+    line.append(number, std::to_chars(number, number + sizeof number, rooms.links[r][d]).ptr);
+  }
+  return line += LineEnd;
 }
 
 int lastRoomWritten(const MapModel& map) { return std::min<int>(map.state.roomCount, MaxRooms); }

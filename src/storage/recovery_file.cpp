@@ -273,12 +273,15 @@ RecoveryWrite keepRecoveryFile(RecoveryKeeper& k, const MapModel& map, int chang
     removeRecoveryFile(k);
     return had ? RecoveryWrite::Removed : RecoveryWrite::Unchanged;
   }
-  const std::string mapPath = fullMapPath(map.state.mapName);
-  // The map has another name now: its old recovery file belongs to no map.
-  if (mapPath != k.mapPath) {
-    if (!k.mapPath.empty()) removeRecoveryFile(k);
+  // Looked up once per name: a pass must not cost a search of the folder.
+  if (k.mapPath.empty() || map.state.mapName != k.mapName) {
+    const std::string mapPath = fullMapPath(map.state.mapName);
+    // The map has another name now: its old recovery file belongs to no map.
+    if (mapPath != k.mapPath && !k.mapPath.empty()) removeRecoveryFile(k);
     k.mapPath = mapPath;
+    k.mapName = map.state.mapName;
   }
+  const std::string& mapPath = k.mapPath;
   std::vector<std::string> lines = mapFileLines(map);
   if (k.fd && lines == k.lines && changes == k.changes) return RecoveryWrite::Unchanged;
   if (k.fd && !k.needsAfresh && k.size < CompactSize) {

@@ -37,6 +37,7 @@ std::string stateFolderLeaf(const std::string& mapPath, const std::string& suffi
 // Keeps one map's recovery file. Made once per map opened; every field is the keeper's own.
 struct RecoveryKeeper {
   std::string mapPath;         // the full path of the map it is for
+  std::string mapName;         // the map name that full path was found for
   std::string folderOverride;  // the state folder to use instead of stateFolder() (tests)
   std::string path;            // the file kept now, "" when there is none
   FailureState failure;        // the last failure; its faults are the test seam
