@@ -185,6 +185,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
     written = writeFileSafely(ed.failure, target.file,
                               [&](TextFile& out) { return writeMapFile(ed, out); });
   }
+  unlockSave(saving);
   if (!written.replaced()) {
     refuseSave(ed, "Unable to write " + target.name + ". Press any key.");
     return false;

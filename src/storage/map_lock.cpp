@@ -186,8 +186,11 @@ std::optional<LockAttempt> tryLockFile(MapLock& lock, const std::string& path) {
   LockRecord old = readRecord(fd.get());
   Take taken = setLock(fd.get(), RunByte, F_WRLCK);
   if (taken == Take::Busy) {
+    LockRecord holder = settledRecord(fd.get());
+    // Nobody's record: a save made the file for itself and is removing it.
+    if (holder.holder.pid == 0 && holder.holder.host.empty()) return std::nullopt;
     attempt.result = LockResult::HeldElsewhere;
-    attempt.holder = settledRecord(fd.get()).holder;
+    attempt.holder = holder.holder;
     return attempt;
   }
   if (taken == Take::Failed) return attempt;
@@ -286,12 +289,14 @@ void releaseMapLock(MapLock& lock) {
 SaveLockResult lockForSave(SaveLock& lock, const std::string& mapName,
                            const std::string& inStateFolder, int waitMilliseconds) {
   unlockSave(lock);
-  for (const std::string& path :
-       {lockFileBeside(mapName), lockFileInState(mapName, inStateFolder)}) {
-    if (path.empty()) continue;
+  const std::string inState = lockFileInState(mapName, inStateFolder);
+  for (const std::string& path : {lockFileBeside(mapName), inState}) {
+    if (path.empty() || (path == inState && !makeStateFolder(inStateFolder))) continue;
     for (int tries = 0; tries < MaxOpenTries; ++tries) {
-      FileDescriptor fd = openRetrying(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (!fd) break;
+      FileDescriptor fd =
+          openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+      struct stat st;
+      if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) break;
       Take taken = setLock(fd.get(), SaveByte, F_WRLCK);
       for (int waited = 0; taken == Take::Busy && waited < waitMilliseconds; waited += 5) {
         pause(5);
@@ -299,14 +304,27 @@ SaveLockResult lockForSave(SaveLock& lock, const std::string& mapName,
       }
       if (taken == Take::Busy) return SaveLockResult::Busy;
       if (taken != Take::Taken) break;
+      // The save before this one removed the file it waited on: wait on the new one.
       if (!stillNamed(fd.get(), path)) continue;
       lock.fd = std::move(fd);
+      lock.path = path;
       return SaveLockResult::Held;
     }
   }
-  return SaveLockResult::NoLockFile;
+  return SaveLockResult::NoLock;
 }
 
-void unlockSave(SaveLock& lock) { lock.fd = FileDescriptor(); }
+SaveLock::~SaveLock() { unlockSave(*this); }
+
+void unlockSave(SaveLock& lock) {
+  if (!lock.fd) return;
+  // With no Tarvo holding the map the file was made for this save alone, and goes with it.
+  if (setLock(lock.fd.get(), RunByte, F_WRLCK) == Take::Taken &&
+      stillNamed(lock.fd.get(), lock.path)) {
+    ::unlink(lock.path.c_str());
+  }
+  lock.fd = FileDescriptor();
+  lock.path.clear();
+}
 
 }  // namespace tarvo

@@ -64,15 +64,17 @@ std::optional<LockHolder> mapLockHolder(const std::string& mapName,
 void releaseMapLock(MapLock& lock);
 
 // The short lock a save holds from its checks to its rename, so that two saves of one map
-// never run at once. Only where the map has a lock file (a Tarvo holds the map); it is not
-// made for a save alone.
+// never run at once: on the map's lock file, made for the save when no Tarvo holds the map
+// (and removed again when the save lets it go).
 struct SaveLock {
   FileDescriptor fd;
+  std::string path;
+  ~SaveLock();  // lets it go
 };
 enum class SaveLockResult {
-  Held,        // no other save of this map runs until it is let go
-  NoLockFile,  // no Tarvo holds the map: nothing to wait for
-  Busy,        // another save held it for longer than waitMilliseconds
+  Held,    // no other save of this map runs until it is let go
+  NoLock,  // no lock file can be made for the map: the save goes on without
+  Busy,    // another save held it for longer than waitMilliseconds
 };
 SaveLockResult lockForSave(SaveLock& lock, const std::string& mapName,
                            const std::string& inStateFolder = stateFolder(),

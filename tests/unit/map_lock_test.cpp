@@ -129,20 +129,27 @@ TEST_F(MapLockTest, TheStateFolderHoldsTheLockOfAMapInAFolderThatTakesNone) {
 }
 
 TEST_F(MapLockTest, TwoSavesOfOneMapNeverRunAtOnce) {
-  SaveLock first, second;
-  // No Tarvo holds the map: nothing to wait for, and no file is made for it.
-  EXPECT_EQ(lockForSave(first, "TOWN.MAP", state), SaveLockResult::NoLockFile);
-  EXPECT_FALSE(exists(lockFileBeside("TOWN.MAP")));
-
-  MapLock held;
-  ASSERT_EQ(acquireMapLock(held, "TOWN.MAP", state).result, LockResult::Acquired);
-  EXPECT_EQ(lockForSave(first, "TOWN.MAP", state), SaveLockResult::Held);
-  // The holder's own lock of its run is no obstacle; another save is.
-  EXPECT_EQ(lockForSave(second, "TOWN.MAP", state, 50), SaveLockResult::Busy);
-  unlockSave(first);
-  EXPECT_EQ(lockForSave(second, "TOWN.MAP", state, 50), SaveLockResult::Held);
-  unlockSave(second);
-  releaseMapLock(held);
+  for (bool tarvoHoldsIt : {false, true}) {
+    SCOPED_TRACE(tarvoHoldsIt ? "a Tarvo holds the map" : "no Tarvo holds the map");
+    MapLock held;
+    if (tarvoHoldsIt) {
+      ASSERT_EQ(acquireMapLock(held, "TOWN.MAP", state).result, LockResult::Acquired);
+    }
+    SaveLock first, second;
+    EXPECT_EQ(lockForSave(first, "TOWN.MAP", state), SaveLockResult::Held);
+    // The holder's lock of its run is no obstacle; another save is.
+    EXPECT_EQ(lockForSave(second, "TOWN.MAP", state, 50), SaveLockResult::Busy);
+    unlockSave(first);
+    EXPECT_EQ(lockForSave(second, "TOWN.MAP", state, 50), SaveLockResult::Held);
+    unlockSave(second);
+    // Made for the saves alone, the file goes with them; the holder's stays.
+    EXPECT_EQ(exists(lockFileBeside("TOWN.MAP")), tarvoHoldsIt);
+    if (tarvoHoldsIt) {
+      EXPECT_EQ(mapLockHolder("TOWN.MAP", state)->pid, getpid());
+    }
+    releaseMapLock(held);
+    EXPECT_FALSE(exists(lockFileBeside("TOWN.MAP")));
+  }
 }
 
 }  // namespace

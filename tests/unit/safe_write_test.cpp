@@ -14,7 +14,9 @@
 #include <random>
 
 #include "commands/save_map.h"
+#include "model/map_names.h"
 #include "storage/map_file.h"
+#include "storage/map_lock.h"
 #include "temp_folder.h"
 #include "test_editor.h"
 
@@ -300,6 +302,12 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFiles) {
       EXPECT_TRUE(whole) << "map version " << version << ", backup version " << backup;
       for (const std::string& name : folderNames()) {
         if (name == "BIG.MAP" || name == "BIG.BAK") continue;
+        // The lock of the save it was making: nobody holds it now, and the next save takes
+        // it over and removes it.
+        if (name == leafOf(lockFileBeside("BIG.MAP"))) {
+          EXPECT_FALSE(mapLockHolder("BIG.MAP", ""));
+          continue;
+        }
         pid_t owner = 0;
         // Only the child just killed can have left one: the earlier ones' are gone.
         EXPECT_TRUE(isTemporaryName(name, owner) && owner == child) << name;
