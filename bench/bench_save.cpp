@@ -1,6 +1,7 @@
 // Saving a full 300-room map: the whole [S] with its backup copy, and the replace through a
-// synced temporary file against a plain rewrite of the file. Runs in a fresh folder under
-// the working folder, so the figures are those of the disk the maps live on.
+// synced temporary file against a plain rewrite of the file; and keeping its recovery file:
+// one change, a pass that changes nothing, and the file written afresh. Runs in a fresh folder
+// under the working folder, so the figures are those of the disk the maps live on.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "screen/key.h"
 #include "screen/scripted_device.h"
 #include "storage/map_file.h"
+#include "storage/recovery_file.h"
 #include "storage/safe_write.h"
 
 namespace {
@@ -77,8 +79,9 @@ void BM_ReplaceThroughSyncedTemporary(benchmark::State& state) {
   auto ed = fullMap();
   writeOnce(*ed);
   for (auto _ : state) {
-    bool ok = writeFileSafely((*ed).failure, "BIG.MAP",
-                              [&](TextFile& f) { return writeMapFile(*ed, f); });
+    bool ok = writeFileSafely((*ed).failure, "BIG.MAP", [&](TextFile& f) {
+                return writeMapFile(*ed, f);
+              }).replaced();
     if (!ok) state.SkipWithError("save failed");
   }
 }
@@ -103,6 +106,58 @@ void BM_PlainRewriteSynced(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainRewriteSynced)->Unit(benchmark::kMillisecond);
+
+// One change to one room, the way an editing command makes it, reaching the disk.
+void BM_RecoveryChange(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  ed->state.changedFlag = true;
+  RecoveryKeeper keeper;
+  keeper.folderOverride = folder.path + "/state";
+  int change = 1;
+  keepRecoveryFile(keeper, *ed, change);
+  for (auto _ : state) {
+    ++change;
+    ed->rooms.description[change % MaxRooms + 1] = "Changed " + std::to_string(change);
+    if (keepRecoveryFile(keeper, *ed, change) != RecoveryWrite::Written) {
+      state.SkipWithError("not written");
+    }
+  }
+}
+BENCHMARK(BM_RecoveryChange)->Unit(benchmark::kMicrosecond);
+
+// A pass that changes nothing: no system call at all.
+void BM_RecoveryUnchanged(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  ed->state.changedFlag = true;
+  RecoveryKeeper keeper;
+  keeper.folderOverride = folder.path + "/state";
+  keepRecoveryFile(keeper, *ed, 1);
+  for (auto _ : state) {
+    if (keepRecoveryFile(keeper, *ed, 1) != RecoveryWrite::Unchanged) {
+      state.SkipWithError("written");
+    }
+  }
+}
+BENCHMARK(BM_RecoveryUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The first change, or one after the file grew large: the whole map through a synced file.
+void BM_RecoveryAfresh(benchmark::State& state) {
+  Folder folder;
+  auto ed = fullMap();
+  ed->state.changedFlag = true;
+  RecoveryKeeper keeper;
+  keeper.folderOverride = folder.path + "/state";
+  int change = 0;
+  for (auto _ : state) {
+    keeper.needsAfresh = true;
+    if (keepRecoveryFile(keeper, *ed, ++change) != RecoveryWrite::Written) {
+      state.SkipWithError("not written");
+    }
+  }
+}
+BENCHMARK(BM_RecoveryAfresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

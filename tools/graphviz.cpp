@@ -77,18 +77,19 @@ bool exchange(int& toChild, int& fromChild, const std::string& input, std::strin
 
 }  // namespace
 
-GraphvizRun runGraphviz(const std::string& format, const std::string& dot, std::string& output,
-                        std::string& error) {
+GraphvizResult runGraphviz(const std::string& format, const std::string& dot) {
+  GraphvizResult result;
+  std::string& error = result.error;
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) {
     error = std::string("pipe: ") + std::strerror(errno);
-    return GraphvizRun::Failed;
+    return result;
   }
   if (::pipe2(out, O_CLOEXEC) != 0) {
     error = std::string("pipe: ") + std::strerror(errno);
     ::close(in[0]);
     ::close(in[1]);
-    return GraphvizRun::Failed;
+    return result;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -104,24 +105,27 @@ GraphvizRun runGraphviz(const std::string& format, const std::string& dot, std::
   if (spawned != 0) {
     ::close(in[1]);
     ::close(out[0]);
-    if (spawned == ENOENT) return GraphvizRun::NotInstalled;
-    error = std::string("cannot run dot: ") + std::strerror(spawned);
-    return GraphvizRun::Failed;
+    if (spawned == ENOENT) result.run = GraphvizRun::NotInstalled;
+    if (spawned != ENOENT) error = std::string("cannot run dot: ") + std::strerror(spawned);
+    return result;
   }
   ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
   bool exchanged = false;
   {
     SigpipeIgnored quiet;
-    exchanged = exchange(in[1], out[0], dot, output, error);
+    exchanged = exchange(in[1], out[0], dot, result.output, error);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!exchanged) return GraphvizRun::Failed;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return GraphvizRun::Done;
+  if (!exchanged) return result;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    result.run = GraphvizRun::Done;
+    return result;
+  }
   error = WIFEXITED(status) ? "dot ended with status " + std::to_string(WEXITSTATUS(status))
                             : "dot was ended by signal " + std::to_string(WTERMSIG(status));
-  return GraphvizRun::Failed;
+  return result;
 }
 
 }  // namespace tarvo::tool

@@ -64,21 +64,16 @@ long LoadedMap::lineOf(int room) const {
   return r < roomLines.size() && roomLines[r] > 0 ? roomLines[r] : endLine;
 }
 
-bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
+Outcome loadMap(const std::string& name, LoadedMap& loaded) {
   loaded.name = name;
   loaded.shownName = name == "-" ? "<stdin>" : name;
   MapModel& map = *loaded.map;
-  map.failure = FailureState{};
   TextFile file;
   if (name == "-") {
     file.fd = FileDescriptor(::dup(STDIN_FILENO));
-    if (!file.fd) {
-      error = "cannot read standard input";
-      return false;
-    }
+    if (!file.fd) return {false, "cannot read standard input"};
   } else if (!openFile(map.failure, file, name, OpenMode::Read)) {
-    error = failureText(map.failure.errorNumber);
-    return false;
+    return {false, failureText(map.failure.errorNumber)};
   }
   if (name != "-") loaded.shownName = file.path;
   loaded.roomLines.assign(MaxRooms + 1, 0);
@@ -94,12 +89,11 @@ bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error) {
   } else if (map.failure.errorFlag && map.failure.errorNumber == 62) {
     loaded.readFindings.push_back(headerUnread());
   } else if (map.failure.errorFlag) {
-    error = failureText(map.failure.errorNumber);
-    return false;
+    return {false, failureText(map.failure.errorNumber)};
   } else if (loaded.read.headerCount < 0) {
     loaded.readFindings.push_back(negativeCount(loaded.read.headerCount));
   }
-  return true;
+  return {};
 }
 
 }  // namespace tarvo::tool

@@ -6,6 +6,7 @@
 #include "model/editor_state.h"
 #include "model/map_check.h"
 #include "storage/map_file.h"
+#include "tools/output.h"
 
 namespace tarvo::tool {
 
@@ -27,9 +28,9 @@ struct LoadedMap {
   long lineOf(int room) const;
 };
 
-// Reads the map named name ("-": standard input). False with the reason in error when the
-// file cannot be opened; a damaged file is read as far as it goes and returns true.
-bool loadMap(const std::string& name, LoadedMap& loaded, std::string& error);
+// Reads the map named name ("-": standard input) into loaded. Not ok, with the reason, when
+// the file cannot be opened; a damaged file is read as far as it goes and is ok.
+Outcome loadMap(const std::string& name, LoadedMap& loaded);
 
 // The words for a number the file layer puts in the trap.
 std::string failureText(int errorNumber);

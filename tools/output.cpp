@@ -13,39 +13,34 @@
 
 namespace tarvo::tool {
 
-bool writeStandardOutput(const std::string& bytes, std::string& error) {
+Outcome writeStandardOutput(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("standard output: ") + std::strerror(errno);
-      return false;
-    }
+    if (n < 0) return {false, std::string("standard output: ") + std::strerror(errno)};
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return {};
 }
 
-bool regularOutput(const std::string& name, std::string& error) {
+Outcome regularOutput(const std::string& name) {
   struct stat st;
-  if (::stat(findWriteTarget(name).path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-  error = name + (S_ISDIR(st.st_mode) ? ": Is a directory" : ": not a regular file");
-  return false;
+  if (::stat(findWriteTarget(name).path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  return {false, name + (S_ISDIR(st.st_mode) ? ": Is a directory" : ": not a regular file")};
 }
 
-bool writeOutput(const std::string& name, const std::string& bytes, std::string& error) {
-  if (name == "-") return writeStandardOutput(bytes, error);
-  if (!regularOutput(name, error)) return false;
+Outcome writeOutput(const std::string& name, const std::string& bytes) {
+  if (name == "-") return writeStandardOutput(bytes);
+  if (Outcome regular = regularOutput(name); !regular.ok) return regular;
   FailureState trap;
-  bool written =
+  SafeWrite written =
       writeFileSafely(trap, name, [&](TextFile& file) { return writeFile(trap, file, bytes); });
-  if (!written) {
-    error = name + ": " + failureText(trap.errorNumber);
-  } else if (trap.errorFlag) {
-    error = unconfirmedWrite(name, trap);
+  if (!written.replaced()) return {false, name + ": " + failureText(trap.errorNumber)};
+  if (written.result == WriteResult::ReplacedUnconfirmed) {
+    return {true, unconfirmedWrite(name, trap)};
   }
-  return written;
+  return {};
 }
 
 std::string unconfirmedWrite(const std::string& name, const FailureState& trap) {
@@ -54,40 +49,39 @@ std::string unconfirmedWrite(const std::string& name, const FailureState& trap) 
          ")";
 }
 
-bool readWholeFile(const std::string& name, std::size_t maxBytes, std::string& bytes,
-                   std::string& error) {
+WholeFile readWholeFile(const std::string& name, std::size_t maxBytes) {
   FailureState trap;
   TextFile file;
+  WholeFile whole;
   int fd = -1;
   if (name == "-") {
     fd = STDIN_FILENO;
   } else if (openFile(trap, file, name, OpenMode::Read)) {
     fd = file.fd.get();
   } else {
-    error = failureText(trap.errorNumber);
-    return false;
+    whole.error = failureText(trap.errorNumber);
+    return whole;
   }
-  bytes.clear();
   char buffer[65536];
-  bool ok = true;
+  whole.ok = true;
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::strerror(errno);
-      ok = false;
+      whole.error = std::strerror(errno);
+      whole.ok = false;
       break;
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > maxBytes) {
-      error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-      ok = false;
+    whole.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (whole.bytes.size() > maxBytes) {
+      whole.error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      whole.ok = false;
       break;
     }
   }
   if (name != "-") closeFile(trap, file);
-  return ok;
+  return whole;
 }
 
 }  // namespace tarvo::tool

@@ -204,28 +204,28 @@ std::vector<Finding> findingsOf(const LoadedMap& loaded) {
 }
 
 bool finish(const std::string& bytes, const std::string& output) {
-  std::string error;
-  bool written = writeOutput(output, bytes, error);
-  if (!error.empty()) say(error);
-  return written;
+  Outcome written = writeOutput(output, bytes);
+  if (!written.message.empty()) say(written.message);
+  return written.ok;
 }
 
 // The map to the file name ("-": standard output), replaced as the editor saves a map.
 bool writeMap(MapModel& map, const std::string& output) {
   if (output == "-") return finish(mapFileText(map), "-");
-  std::string error;
-  if (!regularOutput(output, error)) {
-    say(error);
+  if (Outcome regular = regularOutput(output); !regular.ok) {
+    say(regular.message);
     return false;
   }
   map.state.mapName = output;
-  map.failure = FailureState{};
-  if (!writeFileSafely(map.failure, output,
-                       [&](TextFile& file) { return writeMapFile(map, file); })) {
+  SafeWrite written =
+      writeFileSafely(map.failure, output, [&](TextFile& file) { return writeMapFile(map, file); });
+  if (!written.replaced()) {
     say(output + ": " + failureText(map.failure.errorNumber));
     return false;
   }
-  if (map.failure.errorFlag) say(unconfirmedWrite(output, map.failure));
+  if (written.result == WriteResult::ReplacedUnconfirmed) {
+    say(unconfirmedWrite(output, map.failure));
+  }
   return true;
 }
 
@@ -234,9 +234,8 @@ int runCheck(const Invocation& inv) {
   std::vector<FileFinding> all;
   for (const std::string& name : inv.operands) {
     LoadedMap loaded;
-    std::string error;
-    if (!loadMap(name, loaded, error)) {
-      say(shownName(name) + ": " + error);
+    if (Outcome read = loadMap(name, loaded); !read.ok) {
+      say(shownName(name) + ": " + read.message);
       status = Trouble;
       continue;
     }
@@ -257,9 +256,8 @@ int runCheck(const Invocation& inv) {
 // The one map of a command that needs all of it; null after saying why not.
 std::unique_ptr<LoadedMap> completeMap(const std::string& name) {
   auto loaded = std::make_unique<LoadedMap>();
-  std::string error;
-  if (!loadMap(name, *loaded, error)) {
-    say(shownName(name) + ": " + error);
+  if (Outcome read = loadMap(name, *loaded); !read.ok) {
+    say(shownName(name) + ": " + read.message);
     return nullptr;
   }
   if (!loaded->complete()) {
@@ -287,13 +285,13 @@ int runDrawing(const Invocation& inv, const std::string& format) {
     say("png: a picture is no text for the terminal; give -o FILE");
     return Trouble;
   }
-  std::string picture, error;
-  switch (runGraphviz(format, dot, picture, error)) {
-    case GraphvizRun::Done: return finish(picture, inv.output) ? Clean : Trouble;
+  GraphvizResult drawn = runGraphviz(format, dot);
+  switch (drawn.run) {
+    case GraphvizRun::Done: return finish(drawn.output, inv.output) ? Clean : Trouble;
     case GraphvizRun::NotInstalled:
       say("Graphviz is not installed; apt-get install graphviz");
       return Trouble;
-    case GraphvizRun::Failed: say(error); return Trouble;
+    case GraphvizRun::Failed: say(drawn.error); return Trouble;
   }
   return Trouble;
 }
@@ -306,11 +304,12 @@ int runJson(const Invocation& inv) {
 
 int runFromJson(const Invocation& inv) {
   const std::string& name = inv.operands[0];
-  std::string text, error;
-  if (!readWholeFile(name, MaxJsonBytes, text, error)) {
-    say(shownName(name) + ": " + error);
+  WholeFile json = readWholeFile(name, MaxJsonBytes);
+  if (!json.ok) {
+    say(shownName(name) + ": " + json.error);
     return Trouble;
   }
+  const std::string& text = json.bytes;
   auto map = std::make_unique<MapModel>();
   JsonProblem problem;
   if (!mapFromJson(text, *map, problem)) {
@@ -339,9 +338,8 @@ int runDiff(const Invocation& inv) {
 int runText(const Invocation& inv) {
   const std::string& name = inv.operands[0];
   LoadedMap loaded;
-  std::string error;
-  if (!loadMap(name, loaded, error)) {
-    say(shownName(name) + ": " + error);
+  if (Outcome read = loadMap(name, loaded); !read.ok) {
+    say(shownName(name) + ": " + read.message);
     return Trouble;
   }
   std::string text = mapText(*loaded.map);
@@ -395,12 +393,10 @@ int run(const std::vector<std::string>& args) {
   if (args.empty()) return usageFailure("no command given");
   const std::string& first = args[0];
   if (first == "-h" || first == "--help" || first == "help") {
-    std::string error;
-    return writeStandardOutput(HelpText, error) ? Clean : Trouble;
+    return writeStandardOutput(HelpText).ok ? Clean : Trouble;
   }
   if (first == "--version" || first == "-V") {
-    std::string error;
-    return writeStandardOutput(std::string("tarvo-map (Tarvo) ") + VersionNumber + "\n", error)
+    return writeStandardOutput(std::string("tarvo-map (Tarvo) ") + VersionNumber + "\n").ok
                ? Clean
                : Trouble;
   }
@@ -413,8 +409,7 @@ int run(const std::vector<std::string>& args) {
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
       std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
-    std::string error;
-    return writeStandardOutput(HelpText, error) ? Clean : Trouble;
+    return writeStandardOutput(HelpText).ok ? Clean : Trouble;
   }
   Invocation inv;
   try {

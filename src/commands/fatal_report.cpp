@@ -11,7 +11,6 @@ namespace {
 
 TextFile openOrEnd(Editor& ed, const std::string& name, OpenMode mode) {
   TextFile file;
-  ed.failure.errorFlag = false;
   if (!openFile(ed.failure, file, name, mode)) {
     fatalError(ed, openFailureMessage(name, mode, ed.failure.errorNumber));
   }

@@ -8,6 +8,7 @@
 #include "screen/prompt_rows.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/recovery_file.h"
 #include "text/number_entry.h"
 #include "text/text.h"
 
@@ -95,8 +96,7 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
   }
 
   TextFile file;
-  ed.failure.errorFlag = false;
-  if (openFile(ed.failure, file, name, OpenMode::Read)) {
+  if (openMapFile(ed.failure, file, name)) {
     readMapShowingProgress(ed, file, name);
   } else if (!atStartup) {
     clearPromptRows(con);
@@ -107,14 +107,12 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
   } else {
     createNewMap(ed, name);
   }
-  ed.failure.errorFlag = false;
   finishLoad(ed);
 }
 
 bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName) {
   TextFile file;
-  ed.failure.errorFlag = false;
-  if (!openFile(ed.failure, file, ResolvedName{path, path}, OpenMode::Read)) return false;
+  if (!openRecoveryFile(ed.failure, file, path)) return false;
   setColour(ed.console, PromptColour);
   readMapShowingProgress(ed, file, path);
   ed.state.mapName = mapName;
@@ -123,7 +121,6 @@ bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName)
   ed.diskStamp = stampOfFile(resolvePath(mapName));
   ed.state.newMapFlag = !ed.diskStamp.known;
   ed.rescueFile = path;
-  ed.failure.errorFlag = false;
   finishLoad(ed);
   return true;
 }

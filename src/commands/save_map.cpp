@@ -11,6 +11,7 @@
 #include "storage/error_log.h"
 #include "storage/file_layer.h"
 #include "storage/map_file.h"
+#include "storage/map_lock.h"
 #include "storage/posix_file.h"
 #include "storage/rescue_file.h"
 #include "storage/safe_write.h"
@@ -129,14 +130,14 @@ std::optional<ResolvedName> backupSource(const Editor& ed, const SaveTarget& tar
 bool keepBackup(Editor& ed, const ResolvedName& source, const ResolvedName& backup) {
   TextFile in;
   std::string failure;
-  ed.failure.errorFlag = false;
   if (!openFile(ed.failure, in, source, OpenMode::Read)) {
     if (ed.failure.errorNumber == errors::FileNotFound) return true;
     failure = openFailureMessage(source.name, OpenMode::Read, ed.failure.errorNumber);
   } else {
-    failure = Copyfile(ed.failure, in, source.name, backup);
+    CopyResult copy = Copyfile(ed.failure, in, source.name, backup);
+    if (copy.copied) return true;
+    failure = copy.failure;
   }
-  if (failure.empty()) return true;
   FailureState logging;
   appendToErrorLog(logging, ed.errorLogName, currentDateTime(), failure);
   refuseSave(ed, "Unable to write " + backup.name + ". Press any key.");
@@ -155,31 +156,46 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   const SaveTarget target = findSaveTarget(ed, withMapExtension(answer));
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
-  ed.failure.errorFlag = false;
   if (!canWriteTarget(ed.failure, target.file)) {
     refuseSave(ed, "Unable to open " + target.name + " for writing. Press any key.");
     return false;
   }
   if (!mayReplace(ed, target)) return false;
+  // Another Tarvo's save of this map waits until this one has renamed its file.
+  SaveLock saving;
+  lockForSave(saving, target.file.path);
+  const ResolvedName backup = resolveName(backupName(target.found.path));
   if (std::optional<ResolvedName> source = backupSource(ed, target)) {
-    if (!keepBackup(ed, *source, resolveName(backupName(target.found.path)))) return false;
+    if (!keepBackup(ed, *source, backup)) return false;
   }
 
-  ed.failure.errorFlag = false;
-  FileStamp written;
-  if (!writeFileSafely(
-          ed.failure, target.file, [&](TextFile& file) { return writeMapFile(ed, file); },
-          &written)) {
+  // A file someone saved since it was looked at is only replaced when the user says so, and
+  // is then kept as the backup.
+  WriteTarget file = target.file;
+  file.expected = target.onDisk;
+  SafeWrite written =
+      writeFileSafely(ed.failure, file, [&](TextFile& out) { return writeMapFile(ed, out); });
+  if (written.result == WriteResult::Changed) {
+    unlockSave(saving);
+    if (!confirmAbout(ed, target.name, " changed on disk since it was read. Overwrite? (y/N) ")) {
+      return false;
+    }
+    lockForSave(saving, target.file.path);
+    if (!keepBackup(ed, target.found, backup)) return false;
+    written = writeFileSafely(ed.failure, target.file,
+                              [&](TextFile& out) { return writeMapFile(ed, out); });
+  }
+  unlockSave(saving);
+  if (!written.replaced()) {
     refuseSave(ed, "Unable to write " + target.name + ". Press any key.");
     return false;
   }
   // The new file is in place: from here on this is a finished save, whatever the disk says.
   std::string warning;
-  if (ed.failure.errorFlag) {
+  if (written.result == WriteResult::ReplacedUnconfirmed) {
     warning = "the disk has not confirmed it (" + errorNumberMessage(ed.failure.errorNumber) + ").";
-    ed.failure.errorFlag = false;
   }
-  ed.diskStamp = written;
+  ed.diskStamp = written.stamp;
   ed.state.changedFlag = false;
   if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
   ed.state.mapName = target.name;

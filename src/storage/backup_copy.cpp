@@ -23,7 +23,6 @@ std::string copyLines(FailureState& trap, TextFile& in, TextFile& out, const std
   const std::string readFailed = "Unable to read line from " + source + " in Copyfile.";
   std::string line;
   for (;;) {
-    trap.errorFlag = false;
     bool atEnd = fileAtEnd(trap, in);
     if (trap.errorFlag) return readFailed;
     if (atEnd) return "";
@@ -31,56 +30,54 @@ std::string copyLines(FailureState& trap, TextFile& in, TextFile& out, const std
     // A line longer than one piece arrives in pieces; only its last one gets the line end.
     bool piece = !in.lineEnded && !fileAtEnd(trap, in);
     if (trap.errorFlag) return readFailed;
-    trap.errorFlag = false;
     if (!writeFile(trap, out, piece ? line : line + "\r\n")) return writeFailure(trap, dest);
   }
 }
 
+CopyResult failed(FailureState& trap, std::string message) {
+  trap.errorFlag = true;
+  return {false, std::move(message)};
+}
+
 }  // namespace
 
-std::string Copyfile(FailureState& trap, const std::string& source, const std::string& dest) {
+CopyResult Copyfile(FailureState& trap, const std::string& source, const std::string& dest) {
   return Copyfile(trap, resolveName(source), resolveName(dest));
 }
 
-std::string Copyfile(FailureState& trap, const ResolvedName& source, const ResolvedName& dest) {
+CopyResult Copyfile(FailureState& trap, const ResolvedName& source, const ResolvedName& dest) {
   TextFile in;
-  trap.errorFlag = false;
   if (!openFile(trap, in, source, OpenMode::Read)) {
-    return openFailureMessage(source.name, OpenMode::Read, trap.errorNumber);
+    return failed(trap, openFailureMessage(source.name, OpenMode::Read, trap.errorNumber));
   }
   return Copyfile(trap, in, source.name, dest);
 }
 
-std::string Copyfile(FailureState& trap, TextFile& source, const std::string& sourceName,
-                     const ResolvedName& dest) {
-  struct stat from, to;
+CopyResult Copyfile(FailureState& trap, TextFile& source, const std::string& sourceName,
+                    const ResolvedName& dest) {
   trap.errorFlag = false;
+  struct stat from, to;
   if (::fstat(source.fd.get(), &from) != 0) {
-    trap.errorFlag = true;
     trap.errorNumber = static_cast<std::int16_t>(errorNumberFor(errno));
-    return errorNumberMessage(trap.errorNumber);
+    return failed(trap, errorNumberMessage(trap.errorNumber));
   }
   // The file is its own backup already (and rewriting it in place would empty it first).
   if (::lstat(dest.path.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
       from.st_ino == to.st_ino) {
-    return "";
+    return {true, ""};
   }
   std::string failure;
-  bool replaced = writeFileSafely(trap, backupTarget(dest, from), [&](TextFile& out) {
+  SafeWrite written = writeFileSafely(trap, backupTarget(dest, from), [&](TextFile& out) {
     failure = copyLines(trap, source, out, sourceName, dest.name);
     if (!failure.empty()) trap.errorFlag = true;
     return failure.empty();
   });
   FailureState closing;
   closeFile(closing, source);
-  if (replaced) {
-    // A folder that could not be synced after the rename still holds the complete backup.
-    trap.errorFlag = false;
-    return "";
-  }
-  trap.errorFlag = true;
-  return failure.empty() ? openFailureMessage(dest.name, OpenMode::Write, trap.errorNumber)
-                         : failure;
+  if (written.replaced()) return {true, ""};
+  return failed(trap, failure.empty()
+                          ? openFailureMessage(dest.name, OpenMode::Write, trap.errorNumber)
+                          : failure);
 }
 
 }  // namespace tarvo

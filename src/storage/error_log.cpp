@@ -31,7 +31,6 @@ std::string errorLogRecord(const DateTime& when, const std::string& message) {
 bool appendToErrorLog(FailureState& trap, const std::string& logName, const DateTime& when,
                       const std::string& message) {
   TextFile log;
-  trap.errorFlag = false;
   if (!openFile(trap, log, logName, OpenMode::Append)) return false;
   writeFile(trap, log, errorLogRecord(when, message));
   closeFile(trap, log);

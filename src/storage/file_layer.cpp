@@ -125,6 +125,7 @@ bool openFile(FailureState& trap, TextFile& file, const std::string& name, OpenM
 }
 
 bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, OpenMode mode) {
+  trap.errorFlag = false;
   file = TextFile{};
   file.path = found.path;
   // Without O_NONBLOCK a pipe given as a name would wait for its other end for ever.

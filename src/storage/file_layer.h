@@ -9,9 +9,13 @@
 
 namespace tarvo {
 
-// The one layer through which the program touches files. Every operation is trapped:
-// it clears nothing itself; on failure it sets trap.errorFlag and errorNumber (the
-// errorNumberFor the errno, or one of the errors:: numbers) and returns false.
+// The one layer through which the program touches files. Every operation is trapped: on
+// failure it sets trap.errorFlag and errorNumber (the errorNumberFor the errno, or one of
+// the errors:: numbers) and returns false. Opening a file starts an operation and clears
+// the trap; the steps on the open file (reads, writes, sync, close) only ever set it, so a
+// failure in any of them stays in the trap until the next operation starts. The larger
+// operations of the storage layer (the safe write, the backup copy, the map reader, the
+// error log) clear it as they start, in the same way: no caller clears it by hand.
 
 // Finds an existing file the way the maps' home system did, ignoring ASCII case one path
 // component at a time; a component that matches nothing is kept as given.

@@ -1,8 +1,13 @@
 #include "storage/map_file.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
+
+#include "model/map_names.h"
 #include "storage/posix_file.h"
+#include "storage/safe_write.h"
 #include "text/text.h"
 
 namespace tarvo {
@@ -17,10 +22,21 @@ std::string headerLine(const MapModel& map) {
   return quoted(map.state.mapTitle) + "," + std::to_string(map.state.roomCount) + LineEnd;
 }
 
+// Built in place: the recovery file builds every line of the map after each change.
 std::string roomLine(const RoomTable& rooms, int r) {
-  std::string line = quoted(rooms.description[r]) + "," + quoted(rooms.exits[r]);
-  for (int d = 1; d <= 6; ++d) line += "," + std::to_string(rooms.links[r][d]);
-  return line + LineEnd;
+  std::string line;
+  line.reserve(rooms.description[r].size() + rooms.exits[r].size() + 48);
+  line += '"';
+  line += rooms.description[r];
+  line += "\",\"";
+  line += rooms.exits[r];
+  line += '"';
+  char number[8];
+  for (int d = 1; d <= 6; ++d) {
+    line += ',';
+    line.append(number, std::to_chars(number, number + sizeof number, rooms.links[r][d]).ptr);
+  }
+  return line += LineEnd;
 }
 
 int lastRoomWritten(const MapModel& map) { return std::min<int>(map.state.roomCount, MaxRooms); }
@@ -122,6 +138,28 @@ bool readRoom(MapModel& map, TextFile& file, int r) {
 
 }  // namespace
 
+bool openMapFile(FailureState& trap, TextFile& file, const ResolvedName& found) {
+  removeStaleTemporaries(folderOf(followLinks(found.path)));
+  if (!openFile(trap, file, found, OpenMode::Read)) return false;
+  struct stat st;
+  if (::fstat(file.fd.get(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  file = TextFile{};
+  trap.errorFlag = true;
+  trap.errorNumber = errors::PathFileAccessError;
+  return false;
+}
+
+bool openMapFile(FailureState& trap, TextFile& file, const std::string& name) {
+  return openMapFile(trap, file, resolveName(name));
+}
+
+std::vector<std::string> mapFileLines(const MapModel& map) {
+  std::vector<std::string> lines(MaxRooms + 1);
+  lines[0] = headerLine(map);
+  for (int r = 1; r <= lastRoomWritten(map); ++r) lines[r] = roomLine(map.rooms, r);
+  return lines;
+}
+
 std::string mapFileText(const MapModel& map) {
   std::string text = headerLine(map);
   for (int r = 1; r <= lastRoomWritten(map); ++r) text += roomLine(map.rooms, r);
@@ -155,6 +193,7 @@ bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number) {
 MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
                           const MapReadProgress& progress) {
   FailureState& trap = map.failure;
+  trap.errorFlag = false;
   map.state.mapName = name;
   // The map is now this file's; a later save compares the file with what was read here.
   map.diskStamp = file.fd ? stampOfOpenFile(file.fd.get()) : FileStamp{};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/editor_state.h"
 #include "storage/file_layer.h"
@@ -13,9 +14,18 @@ namespace tarvo {
 // read in bounded time and memory.
 constexpr std::size_t MaxItemLength = 32767;
 
+// Opens a map for reading: only a regular file is a map, so a folder, a pipe or a device
+// fails here (PathFileAccessError) as a file that cannot be read does, and never waits.
+// Temporaries that a killed run left in the map's folder are removed on the way.
+bool openMapFile(FailureState& trap, TextFile& file, const ResolvedName& found);
+bool openMapFile(FailureState& trap, TextFile& file, const std::string& name);
+
 // The map in the file format: header line, then one line per room 1 to the room count,
 // each ending in CR LF.
 std::string mapFileText(const MapModel& map);
+// The lines of mapFileText, CR LF included: the header at 0, rooms 1 to the room count
+// after it, and "" for the rooms above the count, so 301 in all.
+std::vector<std::string> mapFileLines(const MapModel& map);
 // The header line and the room lines of mapFileText, one write each; false at the first
 // write that fails (the trap then holds its number).
 bool writeMapFile(MapModel& map, TextFile& file);
@@ -42,7 +52,8 @@ struct MapReadResult {
 };
 
 // Reads an open map file into the room table and the editor state, and closes it. The map
-// name becomes name, and the map's disk stamp that of the file.
+// name becomes name, and the map's disk stamp that of the file. The trap starts clear and
+// is left holding the first failure of the reading, if any.
 MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name,
                           const MapReadProgress& progress = {});
 

@@ -1,10 +1,12 @@
 #include "storage/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace tarvo {
 
@@ -80,6 +82,21 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+std::string randomLetters(std::size_t n) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string bytes(n, '\0');
+  if (::getrandom(bytes.data(), n, 0) != static_cast<ssize_t>(n)) {
+    // Without the random source the names are still unlikely, only easier to guess.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) * 2654435761u ^
+                        static_cast<unsigned long>(::getpid());
+    for (char& b : bytes) b = static_cast<char>(mix >>= 3);
+  }
+  for (char& b : bytes) b = letters[static_cast<unsigned char>(b) % (sizeof letters - 1)];
+  return bytes;
 }
 
 namespace {

@@ -58,6 +58,9 @@ FileDescriptor openRetrying(const std::string& path, int flags, mode_t mode = 06
 // Writes every byte, going on after a short write or one a signal interrupted.
 bool writeAll(int fd, std::string_view bytes);
 
+// n letters and digits from the system's random source, for names nobody can guess.
+std::string randomLetters(std::size_t n);
+
 // A file without a name in folder (O_TMPFILE), open for writing, that linkUnnamed can name
 // once it is complete. Not open where the folder cannot take a file (errno as open left it)
 // or the file system cannot make or later name one (errno EOPNOTSUPP).

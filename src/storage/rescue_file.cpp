@@ -78,6 +78,12 @@ int writeInFolder(const FileFaults& faults, const std::string& folder, const Res
   return EEXIST;
 }
 
+// A folder where other users may make files: a name there must not be guessable.
+bool sharedFolder(const std::string& folder) {
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_ISVTX | S_IWOTH)) != 0;
+}
+
 // "~" is the home folder; "" when there is none.
 std::string expandedFolder(const std::string& folder) {
   if (folder != "~") return folder;
@@ -113,9 +119,12 @@ std::optional<std::string> writeRescueFile(const MapModel& map) {
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (folders[i].empty()) continue;
     // Beside the map the rescue keeps the map's folder as it was named; elsewhere its leaf.
+    const bool shared = i > 0 && sharedFolder(folders[i]);
     RescueNames names = [&](int attempt) {
-      return i == 0 ? rescueName(mapPath, attempt)
-                    : inFolder(folders[i], leafOf(rescueName(leafOf(mapPath), attempt)));
+      if (i == 0) return rescueName(mapPath, attempt);
+      std::string leaf = leafOf(rescueName(leafOf(mapPath), 0));
+      if (shared) leaf = leaf.substr(0, MaxLeafLength - 7) + "." + randomLetters(6);
+      return inFolder(folders[i], shared ? leaf : leafOf(rescueName(leafOf(mapPath), attempt)));
     };
     std::string written;
     if (writeInFolder(map.failure.faults, folders[i], names, text, written) == 0) return written;
@@ -123,28 +132,50 @@ std::optional<std::string> writeRescueFile(const MapModel& map) {
   return std::nullopt;
 }
 
-std::optional<RescueFile> findNewerRescue(const std::string& mapName) {
+std::optional<RescueFile> findNewerRescue(const std::string& mapName,
+                                          const std::string& inStateFolder) {
   const std::string mapPath = resolvePath(mapName);
   const std::string mapLeaf = leafOf(mapPath);
   const std::string folder = folderOf(mapPath);
   struct stat mapStat;
   const bool mapThere = ::stat(mapPath.c_str(), &mapStat) == 0;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
+  std::vector<std::string> candidates;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      if (isRescueOf(entry->d_name, mapLeaf)) candidates.push_back(inFolder(folder, entry->d_name));
+    }
+    ::closedir(dir);
+  }
+  const std::string fullPath = fullMapPath(mapName);
+  if (!inStateFolder.empty()) candidates.push_back(inStateFolder + "/" + stateFolderLeaf(fullPath));
   std::optional<RescueFile> best;
   struct timespec bestTime {};
-  while (dirent* entry = ::readdir(dir)) {
-    if (!isRescueOf(entry->d_name, mapLeaf)) continue;
-    std::string path = inFolder(folder, entry->d_name);
+  for (const std::string& path : candidates) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (mapThere && !newer(st.st_mtim, mapStat.st_mtim)) continue;
     if (best && !newer(st.st_mtim, bestTime)) continue;
-    best = RescueFile{path, st.st_mtim.tv_sec};
+    std::optional<RecoveryContents> contents = readRecoveryFile(path);
+    if (!contents) continue;
+    // The state folder holds the files of maps in every folder: it must be this map's.
+    if (path == candidates.back() && !inStateFolder.empty() && contents->journal &&
+        contents->mapPath != fullPath) {
+      continue;
+    }
+    best = RescueFile{path, st.st_mtim.tv_sec, contents->changes};
     bestTime = st.st_mtim;
   }
-  ::closedir(dir);
   return best;
+}
+
+std::optional<std::string> writeRescueFile(const MapModel& map, RecoveryKeeper& keeper,
+                                           int changes) {
+  RecoveryWrite kept = keepRecoveryFile(keeper, map, changes);
+  if ((kept == RecoveryWrite::Written || kept == RecoveryWrite::Unchanged) &&
+      !keeper.path.empty()) {
+    return keeper.path;
+  }
+  return writeRescueFile(map);
 }
 
 void removeRescueFile(MapModel& map) {

@@ -4,26 +4,38 @@
 #include <string>
 
 #include "model/editor_state.h"
+#include "storage/recovery_file.h"
 
 namespace tarvo {
 
 // Writes the map in memory to a new rescue file, never replacing a file that is there:
 // beside the map, or, where that folder cannot take it, in each of map.rescueFolders in
 // turn. Only its owner may read it, and where the file system allows it, it has its name
-// only once it is complete and synced. The name written, or nothing when no rescue file
-// could be made anywhere.
+// only once it is complete and synced. In a folder that other users may write too (/tmp)
+// the name ends in random letters, so that no name planted there can stop it. The name
+// written, or nothing when no rescue file could be made anywhere: the caller then says so
+// and ends with a failure status.
 std::optional<std::string> writeRescueFile(const MapModel& map);
+// The same for a map that keeps a recovery file: the rescue is that file, brought up to
+// the map as it stands (changes as for keepRecoveryFile); only where it cannot be written
+// is a new rescue file made as above.
+std::optional<std::string> writeRescueFile(const MapModel& map, RecoveryKeeper& keeper,
+                                           int changes);
 
-// A rescue file found at start-up.
+// A rescue or recovery file found at start-up.
 struct RescueFile {
   std::string path;
   std::time_t modified = 0;
+  int changes = -1;  // changes it holds over the map's file; -1 when not known
 };
 
-// The newest rescue file beside the map named mapName, when it is newer than the map's file
-// (or the map has none). One in the home folder or /tmp is not looked for: a map of the same
-// name in another folder may have left it there.
-std::optional<RescueFile> findNewerRescue(const std::string& mapName);
+// The newest rescue or recovery file of the map named mapName, when it is newer than the
+// map's file (or the map has none): beside the map, and the map's own in the state folder
+// (stateFolder() unless given). One in the home folder or /tmp is not looked for: a map of
+// the same name in another folder may have left it there. A recovery file whose first
+// record is not whole is never offered.
+std::optional<RescueFile> findNewerRescue(const std::string& mapName,
+                                          const std::string& inStateFolder = stateFolder());
 
 // Once the map opened from a rescue file is saved, that file has done its work.
 void removeRescueFile(MapModel& map);

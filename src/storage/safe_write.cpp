@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,18 +43,7 @@ std::string temporaryPath(const std::string& folder, const std::string& leaf,
   return folder + "/." + leaf.substr(0, MaxLeafLength - fixed) + owner + tail;
 }
 
-std::string randomTail() {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[TempTailLength];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    unsigned long mix = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u ^
-                        static_cast<unsigned long>(::getpid());
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 3);
-  }
-  std::string tail;
-  for (unsigned char b : bytes) tail += letters[b % (sizeof letters - 1)];
-  return tail;
-}
+std::string randomTail() { return randomLetters(TempTailLength); }
 
 // The temporary being written: unnamed (O_TMPFILE) until it is complete, or named from the
 // start where the file system cannot do that.
@@ -107,9 +95,9 @@ bool abandon(FailureState& trap, const Temporary& temp) {
   return false;
 }
 
-bool fillAndSync(FailureState& trap, TextFile& file, const FileWriter& writer, FileStamp* written) {
+bool fillAndSync(FailureState& trap, TextFile& file, const FileWriter& writer, FileStamp& written) {
   if (!writer(file) || !syncFile(trap, file)) return false;
-  if (written) *written = stampOfOpenFile(file.fd.get());
+  written = stampOfOpenFile(file.fd.get());
   return true;
 }
 
@@ -124,27 +112,51 @@ void takeOverAttributes(int fd, const std::optional<FileAttributes>& attributes)
   ::fchmod(fd, attributes->mode);
 }
 
-bool writeInPlace(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
-                  FileStamp* written) {
+SafeWrite failWith(FailureState& trap, int errnoValue) {
+  fail(trap, errnoValue);
+  return {};
+}
+
+SafeWrite notReplaced(FailureState& trap) {
+  trap.errorFlag = true;
+  return {};
+}
+
+// Whether the file at path is still the one the caller expects; the trap says why not.
+bool stillExpected(FailureState& trap, const WriteTarget& target) {
+  if (!target.expected) return true;
+  struct stat st;
+  int found =
+      target.replaceName ? ::lstat(target.path.c_str(), &st) : ::stat(target.path.c_str(), &st);
+  FileStamp now = found == 0 ? stampOf(st) : FileStamp{};
+  if (found != 0 && errno != ENOENT) now.known = true;  // there, but not to be looked at
+  if (now == *target.expected) return true;
+  trap.errorFlag = true;
+  trap.errorNumber = errors::FileAlreadyExists;
+  return false;
+}
+
+SafeWrite writeInPlace(FailureState& trap, const WriteTarget& target, const FileWriter& writer) {
   TextFile file;
   file.path = target.path;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
   // A backup's own name is written, never a link there nor a pipe that would wait.
   flags |= target.replaceName ? O_NOFOLLOW | O_NONBLOCK : O_TRUNC;
+  if (!stillExpected(trap, target)) return {WriteResult::Changed, {}};
   mode_t mode = target.attributes ? target.attributes->mode : 0666;
   file.fd = openRetrying(target.path, flags, mode);
-  if (!file.fd) return fail(trap, errno);
+  if (!file.fd) return failWith(trap, errno);
   if (target.replaceName) {
     struct stat st;
-    if (::fstat(file.fd.get(), &st) != 0) return fail(trap, errno);
-    if (!S_ISREG(st.st_mode)) return fail(trap, EISDIR);
+    if (::fstat(file.fd.get(), &st) != 0) return failWith(trap, errno);
+    if (!S_ISREG(st.st_mode)) return failWith(trap, EISDIR);
     int status = ::fcntl(file.fd.get(), F_GETFL);
     if (status >= 0) ::fcntl(file.fd.get(), F_SETFL, status & ~O_NONBLOCK);
-    if (::ftruncate(file.fd.get(), 0) != 0) return fail(trap, errno);
+    if (::ftruncate(file.fd.get(), 0) != 0) return failWith(trap, errno);
   }
-  if (fillAndSync(trap, file, writer, written) && closeFile(trap, file)) return true;
-  trap.errorFlag = true;
-  return false;
+  SafeWrite done{WriteResult::Replaced, {}};
+  if (fillAndSync(trap, file, writer, done.stamp) && closeFile(trap, file)) return done;
+  return notReplaced(trap);
 }
 
 // False with the trap set when the folder could not be synced.
@@ -183,16 +195,17 @@ std::string followLinks(const std::string& path) {
 }
 
 WriteTarget findWriteTarget(const ResolvedName& found) {
-  return {followLinks(found.path), false, {}};
+  return {followLinks(found.path), false, {}, {}, true};
 }
 
 WriteTarget findWriteTarget(const std::string& name) { return findWriteTarget(resolveName(name)); }
 
 WriteTarget backupTarget(const ResolvedName& dest, const struct stat& map) {
-  return {dest.path, true, FileAttributes{map.st_uid, map.st_gid, map.st_mode & 0777}};
+  return {dest.path, true, FileAttributes{map.st_uid, map.st_gid, map.st_mode & 0777}, {}, true};
 }
 
 bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
+  trap.errorFlag = false;
   const std::string& path = target.path;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
@@ -210,20 +223,20 @@ bool canWriteTarget(FailureState& trap, const WriteTarget& target) {
   return true;
 }
 
-bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer) {
+SafeWrite writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer) {
   return writeFileSafely(trap, findWriteTarget(name), writer);
 }
 
-bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
-                     FileStamp* written) {
+SafeWrite writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer) {
+  trap.errorFlag = false;
   const std::string& path = target.path;
   struct stat old;
   bool hadOld =
       (target.replaceName ? ::lstat(path.c_str(), &old) : ::stat(path.c_str(), &old)) == 0;
-  if (hadOld && S_ISDIR(old.st_mode)) return fail(trap, EISDIR);
+  if (hadOld && S_ISDIR(old.st_mode)) return failWith(trap, EISDIR);
   // A device or a pipe is written as it is; renaming over it would replace it.
   if (hadOld && !S_ISREG(old.st_mode) && !target.replaceName) {
-    return writeInPlace(trap, target, writer, written);
+    return writeInPlace(trap, target, writer);
   }
   std::optional<FileAttributes> attributes = target.attributes;
   if (!attributes && hadOld)
@@ -232,33 +245,44 @@ bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWr
   const std::string folder = folderOf(path);
   const std::string leaf = leafOf(path);
   removeStaleTemporaries(folder);
-  if (injectedFault(trap, FileStep::Create)) return false;
+  if (injectedFault(trap, FileStep::Create)) return {};
   Temporary temp;
   if (int error = openTemporary(trap.faults, folder, leaf, temp)) {
-    if (error == EACCES || error == EPERM) {
+    if ((error == EACCES || error == EPERM) && target.inPlaceAllowed) {
       WriteTarget inPlace = target;
       inPlace.attributes = attributes;
-      return writeInPlace(trap, inPlace, writer, written);
+      return writeInPlace(trap, inPlace, writer);
     }
-    return fail(trap, error);
+    return failWith(trap, error);
   }
   takeOverAttributes(temp.file.fd.get(), attributes);
-  if (!fillAndSync(trap, temp.file, writer, written) || !nameTemporary(trap, temp, folder, leaf) ||
-      !closeFile(trap, temp.file)) {
-    return abandon(trap, temp);
+  SafeWrite done{WriteResult::Replaced, {}};
+  if (!fillAndSync(trap, temp.file, writer, done.stamp) ||
+      !nameTemporary(trap, temp, folder, leaf) || !closeFile(trap, temp.file)) {
+    abandon(trap, temp);
+    return {};
+  }
+  // Looked at as late as can be: a file written since the caller looked is never replaced.
+  if (!stillExpected(trap, target)) {
+    abandon(trap, temp);
+    return {WriteResult::Changed, {}};
   }
   int error = 0;
   if (!renameOver(trap, temp, path, error)) {
     abandon(trap, temp);
-    if (error == EXDEV || error == EBUSY) {
+    if ((error == EXDEV || error == EBUSY) && target.inPlaceAllowed) {
       trap.errorFlag = false;
-      return writeInPlace(trap, target, writer, written);
+      return writeInPlace(trap, target, writer);
     }
-    return false;
+    return {};
   }
   // The new file is in place: whatever fails from here on, the save has been made.
-  syncFolder(trap, folder);
-  return true;
+  // The flag stays for failures; the number says why the disk has not confirmed it.
+  if (!syncFolder(trap, folder)) {
+    done.result = WriteResult::ReplacedUnconfirmed;
+    trap.errorFlag = false;
+  }
+  return done;
 }
 
 bool isTemporaryName(const std::string& leaf, pid_t& owner) {

@@ -28,6 +28,12 @@ struct WriteTarget {
   bool replaceName = false;
   // What the new file takes over; without it, those of the file it replaces.
   std::optional<FileAttributes> attributes;
+  // When set, the file is replaced only while it still has this stamp (unknown: while there
+  // is none), looked at once more right before the rename: a save never goes over a file
+  // that another program wrote after it was last looked at.
+  std::optional<FileStamp> expected;
+  // Where no rename can be done, whether the file may be rewritten in place instead.
+  bool inPlaceAllowed = true;
 };
 WriteTarget findWriteTarget(const ResolvedName& found);
 WriteTarget findWriteTarget(const std::string& name);
@@ -36,8 +42,25 @@ WriteTarget backupTarget(const ResolvedName& dest, const struct stat& map);
 
 // Checks, changing nothing, that the target can be saved to: an existing file that may be
 // written, or a new one in an existing folder that may be written. A file that nobody
-// may write counts as read-only even for the superuser. Sets the trap when not.
+// may write counts as read-only even for the superuser. False with the trap set when not.
 bool canWriteTarget(FailureState& trap, const WriteTarget& target);
+
+// How a safe write ended. The trap is set when the file was not replaced; when it was but
+// the disk has not confirmed it, the flag is clear and errorNumber says why.
+enum class WriteResult {
+  NotReplaced,  // the file is as it was, and no temporary is left
+  Changed,      // not replaced either: the file is no longer the one expected
+  Replaced,
+  ReplacedUnconfirmed,  // in place, but the folder's sync failed: the disk may not have it yet
+};
+
+struct SafeWrite {
+  WriteResult result = WriteResult::NotReplaced;
+  FileStamp stamp;  // the new file's, once replaced
+  bool replaced() const {
+    return result == WriteResult::Replaced || result == WriteResult::ReplacedUnconfirmed;
+  }
+};
 
 // Replaces the target by what writer writes, so that it is at every moment either the old
 // file or the complete new one: a temporary file in the same folder is written, synced,
@@ -47,13 +70,8 @@ bool canWriteTarget(FailureState& trap, const WriteTarget& target);
 // followed, never replaced (but see WriteTarget::replaceName). Where no rename can be done
 // (a folder that may not be written, a file mounted on its own) the file is rewritten in
 // place, every step still checked.
-// False with the trap set when the target was not replaced; the temporary is then gone.
-// True once it was: the save has happened, and the trap set then says that a step after it
-// failed (the folder's sync), so the disk may not have it yet. written gets the new file's
-// stamp.
-bool writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer,
-                     FileStamp* written = nullptr);
-bool writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer);
+SafeWrite writeFileSafely(FailureState& trap, const WriteTarget& target, const FileWriter& writer);
+SafeWrite writeFileSafely(FailureState& trap, const std::string& name, const FileWriter& writer);
 
 // The file a chain of symbolic links ends at (path itself when it is no link).
 std::string followLinks(const std::string& path);

@@ -157,8 +157,9 @@ TEST_F(FatalTest, CopyfileReadAndWriteFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     t.ed.failure.faults = {c.failAt, c.number};
-    t.ed.failure.errorFlag = false;
-    EXPECT_EQ(Copyfile(t.ed.failure, c.source, "COPY.BAK"), c.message);
+    CopyResult copy = Copyfile(t.ed.failure, c.source, "COPY.BAK");
+    EXPECT_FALSE(copy.copied);
+    EXPECT_EQ(copy.failure, c.message);
     EXPECT_TRUE(t.ed.failure.errorFlag);
     // The backup there is kept whole, and the copy that failed leaves nothing behind.
     EXPECT_EQ(readBytes("COPY.BAK"), "older backup");
@@ -178,7 +179,10 @@ TEST_F(FatalTest, CopyfileCopiesLineByLine) {
                 "one\r\n"}};
   for (const Case& c : cases) {
     writeBytes("SOURCE.MAP", c.source);
-    EXPECT_EQ(Copyfile(t.ed.failure, "SOURCE.MAP", "COPY.BAK"), "");
+    CopyResult copy = Copyfile(t.ed.failure, "SOURCE.MAP", "COPY.BAK");
+    EXPECT_TRUE(copy.copied);
+    EXPECT_EQ(copy.failure, "");
+    EXPECT_FALSE(t.ed.failure.errorFlag);
     EXPECT_EQ(readBytes("COPY.BAK"), c.copy);
   }
   std::string longLine(3 * 1024 * 1024 + 17, 'x');

@@ -14,7 +14,9 @@
 #include <random>
 
 #include "commands/save_map.h"
+#include "model/map_names.h"
 #include "storage/map_file.h"
+#include "storage/map_lock.h"
 #include "temp_folder.h"
 #include "test_editor.h"
 
@@ -128,18 +130,96 @@ TEST_F(SafeWriteTest, TheWriterFailingRemovesTheTemporaryFile) {
   writeBytes("T.MAP", "old");
   chmod("T.MAP", 0604);
   t.ed.failure.faults = {1, 61};
-  EXPECT_FALSE(writeFileSafely(t.ed.failure, "T.MAP",
-                               [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(writeFileSafely(t.ed.failure, "T.MAP",
+                            [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); })
+                .result,
+            WriteResult::NotReplaced);
   EXPECT_EQ(t.ed.failure.errorNumber, 61);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
   EXPECT_EQ(readBytes("T.MAP"), "old");
 
-  EXPECT_TRUE(writeFileSafely(t.ed.failure, "T.MAP",
-                              [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); }));
+  EXPECT_EQ(writeFileSafely(t.ed.failure, "T.MAP",
+                            [&](TextFile& f) { return writeFile(t.ed.failure, f, "new"); })
+                .result,
+            WriteResult::Replaced);
   EXPECT_EQ(readBytes("T.MAP"), "new");
   struct stat st;
   ASSERT_EQ(stat("T.MAP", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Another program's save between the caller's look at the file and the rename: the stamp is
+// looked at once more just before the rename, and the other file stays.
+TEST_F(SafeWriteTest, AFileWrittenMeanwhileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    bool there;  // the file is there when the caller looks
+    bool writtenMeanwhile;
+    WriteResult result;
+  } cases[] = {
+      {"unchanged", true, false, WriteResult::Replaced},
+      {"written meanwhile", true, true, WriteResult::Changed},
+      {"new, and none made meanwhile", false, false, WriteResult::Replaced},
+      {"new, but made meanwhile", false, true, WriteResult::Changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink("T.MAP");
+    if (c.there) writeBytes("T.MAP", "old");
+    WriteTarget target = findWriteTarget("T.MAP");
+    target.expected = stampOfFile("T.MAP");
+    SafeWrite written = writeFileSafely(t.ed.failure, target, [&](TextFile& f) {
+      if (c.writtenMeanwhile) writeBytes("T.MAP", "the other save's, longer");
+      return writeFile(t.ed.failure, f, "mine");
+    });
+    EXPECT_EQ(written.result, c.result);
+    EXPECT_EQ(readBytes("T.MAP"), c.writtenMeanwhile ? "the other save's, longer" : "mine");
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"T.MAP"}));
+    EXPECT_EQ(t.ed.failure.errorFlag, c.result == WriteResult::Changed);
+  }
+}
+
+// Only a regular file is read as a map; nothing else is waited for or read as an empty map.
+TEST_F(SafeWriteTest, OnlyARegularFileOpensAsAMap) {
+  writeBytes("TINY.MAP", TinyMap);
+  mkfifo("PIPE.MAP", 0600);
+  mkdir("FOLDER.MAP", 0700);
+  symlink("TINY.MAP", "LINK.MAP");
+  struct Case {
+    std::string name;
+    bool opens;
+    int number;
+  } cases[] = {{"TINY.MAP", true, 0},     {"LINK.MAP", true, 0},    {"PIPE.MAP", false, 75},
+               {"FOLDER.MAP", false, 75}, {"/dev/zero", false, 75}, {"/dev/null", false, 75},
+               {"MISSING.MAP", false, 53}};
+  alarm(10);  // a pipe opened for reading the plain way would wait here for ever
+  for (const Case& c : cases) {
+    TextFile file;
+    EXPECT_EQ(openMapFile(t.ed.failure, file, c.name), c.opens) << c.name;
+    EXPECT_EQ(t.ed.failure.errorFlag, !c.opens) << c.name;
+    EXPECT_EQ(t.ed.failure.errorNumber, c.opens ? t.ed.failure.errorNumber : c.number) << c.name;
+    EXPECT_EQ(file.fd.isOpen(), c.opens) << c.name;
+  }
+  alarm(0);
+  // At start-up, a pipe named as the map is a map that cannot be opened.
+  loadMap(t.ed, "TINY.MAP", false);
+  EXPECT_TRUE(t.drive([&] { loadMap(t.ed, "PIPE.MAP", true); }, {"n"}));
+  EXPECT_TRUE(t.showed(23, "Unable to open PIPE.MAP for reading. Create a new motel? (y/N)"));
+}
+
+// Opening a map removes what a save that was killed left in its folder.
+TEST_F(SafeWriteTest, OpeningAMapRemovesTheTemporariesOfRunsThatAreGone) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  writeBytes("TINY.MAP", TinyMap);
+  const std::string left = ".TINY.MAP~tarvo" + std::to_string(gone) + ".abcdef";
+  const std::string running = ".TINY.MAP~tarvo1.abcdef";
+  writeBytes(left, "half");
+  writeBytes(running, "another run's, still saving");
+  TextFile file;
+  ASSERT_TRUE(openMapFile(t.ed.failure, file, "TINY.MAP"));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{running, "TINY.MAP"}));
 }
 
 // The version a map file holds, when it is one of the big maps whole; -2 when it is not.
@@ -222,6 +302,12 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewFiles) {
       EXPECT_TRUE(whole) << "map version " << version << ", backup version " << backup;
       for (const std::string& name : folderNames()) {
         if (name == "BIG.MAP" || name == "BIG.BAK") continue;
+        // The lock of the save it was making: nobody holds it now, and the next save takes
+        // it over and removes it.
+        if (name == leafOf(lockFileBeside("BIG.MAP"))) {
+          EXPECT_FALSE(mapLockHolder("BIG.MAP", ""));
+          continue;
+        }
         pid_t owner = 0;
         // Only the child just killed can have left one: the earlier ones' are gone.
         EXPECT_TRUE(isTemporaryName(name, owner) && owner == child) << name;

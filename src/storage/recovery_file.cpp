@@ -1,0 +1,378 @@
+#include "storage/recovery_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "model/map_names.h"
+#include "storage/map_file.h"
+#include "storage/safe_write.h"
+
+namespace tarvo {
+namespace {
+
+constexpr char Magic[] = "TARVO RECOVERY 1\n";
+// Past this size the next change writes the file afresh in one record.
+constexpr std::int64_t CompactSize = 1 << 20;
+// A recovery file is read whole; nothing Tarvo writes comes near this.
+constexpr std::size_t MaxRecoveryBytes = 64u << 20;
+
+std::uint64_t checksum(std::uint64_t hash, const std::string& bytes) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+constexpr std::uint64_t ChecksumStart = 14695981039346656037ull;
+
+std::string hex(std::uint64_t value) {
+  char text[17];
+  for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 15];
+  text[16] = '\0';
+  return text;
+}
+
+// One record: "R" kind, its number, the changes, the payload's length and the checksum of
+// all of that and the payload; then the payload, each line as its room number, its length
+// and its bytes. Kind S holds every line, kind P the lines that changed.
+std::string record(char kind, std::uint64_t number, int changes,
+                   const std::vector<std::string>& lines, const std::vector<std::string>* before) {
+  std::string payload;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (before && (*before)[i] == lines[i]) continue;
+    if (!before && lines[i].empty()) continue;
+    payload += std::to_string(i) + " " + std::to_string(lines[i].size()) + "\n" + lines[i];
+  }
+  std::string head = std::string("R ") + kind + " " + std::to_string(number) + " " +
+                     std::to_string(changes) + " " + std::to_string(payload.size()) + " ";
+  std::uint64_t sum = checksum(checksum(ChecksumStart, head), payload);
+  return head + hex(sum) + "\n" + payload;
+}
+
+std::string preamble(const std::string& mapPath) {
+  return Magic + std::to_string(mapPath.size()) + " " + mapPath + "\n";
+}
+
+// A reader of the file's text that never runs past its end.
+struct Cursor {
+  const std::string& text;
+  std::size_t pos = 0;
+  bool take(const std::string& expected) {
+    if (text.compare(pos, expected.size(), expected) != 0) return false;
+    pos += expected.size();
+    return true;
+  }
+  // A decimal number below limit, and the one blank or line end after it.
+  bool number(unsigned long long limit, unsigned long long& value, char after) {
+    std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 20) {
+      value = value * 10 + static_cast<unsigned>(text[pos++] - '0');
+      if (value >= limit) return false;
+    }
+    return pos > start && pos < text.size() && text[pos++] == after;
+  }
+  bool bytes(std::size_t n, std::string& out) {
+    if (text.size() - pos < n) return false;
+    out = text.substr(pos, n);
+    pos += n;
+    return true;
+  }
+};
+
+// Applies one record to lines; false when it is not whole (the file ends there for us).
+bool applyRecord(Cursor& in, std::vector<std::string>& lines, int& changes, bool first) {
+  const std::size_t start = in.pos;
+  unsigned long long number, changed, length;
+  if (!in.take("R ") || in.pos >= in.text.size()) return false;
+  char kind = in.text[in.pos++];
+  if ((kind != 'S' && kind != 'P') || (first && kind != 'S') || !in.take(" ")) return false;
+  if (!in.number(ULLONG_MAX, number, ' ') || !in.number(INT_MAX + 1ull, changed, ' ') ||
+      !in.number(MaxRecoveryBytes, length, ' ')) {
+    return false;
+  }
+  std::string head = in.text.substr(start, in.pos - start), sum, payload;
+  if (!in.bytes(16, sum) || !in.take("\n") || !in.bytes(length, payload)) return false;
+  if (hex(checksum(checksum(ChecksumStart, head), payload)) != sum) return false;
+  std::vector<std::pair<std::size_t, std::string>> entries;
+  Cursor entryText{payload};
+  while (entryText.pos < payload.size()) {
+    unsigned long long room, size;
+    std::string line;
+    if (!entryText.number(lines.size(), room, ' ') || !entryText.number(length + 1, size, '\n') ||
+        !entryText.bytes(size, line)) {
+      return false;
+    }
+    entries.emplace_back(static_cast<std::size_t>(room), std::move(line));
+  }
+  if (kind == 'S') std::fill(lines.begin(), lines.end(), std::string());
+  for (auto& [room, line] : entries) lines[room] = std::move(line);
+  // An unknown count is written as INT_MAX; the counts Tarvo keeps are never that high.
+  changes = changed == static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(changed);
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+int writtenChanges(int changes) { return changes < 0 ? INT_MAX : changes; }
+
+// The whole file, or nothing when it is no regular file or too big to be one of ours.
+std::optional<std::string> readSmallFile(const std::string& path) {
+  FileDescriptor fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(st.st_size) > MaxRecoveryBytes) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > MaxRecoveryBytes) return std::nullopt;
+  }
+}
+
+bool fail(FailureState& trap, int errnoValue) {
+  trap.errorFlag = true;
+  trap.errorNumber = static_cast<std::int16_t>(errorNumberFor(errnoValue));
+  return false;
+}
+
+// Appends one record of the lines that changed and syncs it. A record that could not be
+// written whole is cut off again, so the next one follows a whole one.
+bool appendRecord(RecoveryKeeper& k, const std::vector<std::string>& lines, int changes) {
+  FailureState& trap = k.failure;
+  const std::string bytes = record('P', k.records + 1, writtenChanges(changes), lines, &k.lines);
+  bool written = !injectedFault(trap, FileStep::Write);
+  if (written && (::lseek(k.fd.get(), k.size, SEEK_SET) < 0 || !writeAll(k.fd.get(), bytes))) {
+    written = fail(trap, errno);
+  }
+  if (written && (injectedFault(trap, FileStep::Sync) || ::fdatasync(k.fd.get()) != 0)) {
+    if (!trap.errorFlag) fail(trap, errno);
+    written = false;
+  }
+  if (!written) {
+    // Cut back to the last whole record: a torn one would hide every record after it.
+    [[maybe_unused]] int cut = ::ftruncate(k.fd.get(), k.size);
+    k.needsAfresh = true;
+    return false;
+  }
+  k.size += static_cast<std::int64_t>(bytes.size());
+  k.records += 1;
+  k.lines = lines;
+  k.changes = changes;
+  return true;
+}
+
+// Writes the file at path afresh, replacing only the keeper's own file there (or the one it
+// adopted), and keeps it open for the records after it.
+bool writeFresh(RecoveryKeeper& k, const std::string& path, const std::vector<std::string>& lines,
+                int changes) {
+  FailureState& trap = k.failure;
+  struct stat st;
+  FileStamp expected;  // unknown: there must be no file there
+  if (::lstat(path.c_str(), &st) == 0) {
+    bool own = path == k.path && k.fd && stampOfOpenFile(k.fd.get()).inode == st.st_ino;
+    if (!own && path != k.adopted) return fail(trap, EEXIST);
+    expected = stampOf(st);
+  }
+  const std::string bytes =
+      preamble(k.mapPath) + record('S', 1, writtenChanges(changes), lines, nullptr);
+  // Never rewritten in place: a kill then would leave half a file.
+  WriteTarget target{path, true, FileAttributes{::geteuid(), ::getegid(), 0600}, expected, false};
+  SafeWrite written =
+      writeFileSafely(trap, target, [&](TextFile& file) { return writeFile(trap, file, bytes); });
+  if (!written.replaced()) return false;
+  FileDescriptor fd = openRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (!fd || stampOfOpenFile(fd.get()).inode != written.stamp.inode) {
+    // It is on the disk; the next change writes it afresh again.
+    k.fd = FileDescriptor();
+  } else {
+    k.fd = std::move(fd);
+  }
+  if (!k.path.empty() && k.path != path) ::unlink(k.path.c_str());
+  if (!k.adopted.empty() && k.adopted != path) ::unlink(k.adopted.c_str());
+  k.adopted.clear();
+  k.needsAfresh = false;
+  k.path = path;
+  k.size = static_cast<std::int64_t>(bytes.size());
+  k.records = 1;
+  k.lines = lines;
+  k.changes = changes;
+  trap.errorFlag = false;
+  return true;
+}
+
+std::string stateFolderOf(const RecoveryKeeper& k) {
+  return k.folderOverride.empty() ? stateFolder() : k.folderOverride;
+}
+
+}  // namespace
+
+std::string fullMapPath(const std::string& mapName) {
+  const std::string path = resolvePath(mapName.empty() ? "TARVO.MAP" : mapName);
+  char folder[PATH_MAX];
+  if (!::realpath(folderOf(path).c_str(), folder)) {
+    // A folder that is not there yet: made absolute as written.
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+  }
+  std::string full = folder;
+  return (full == "/" ? "" : full) + "/" + leafOf(path);
+}
+
+std::string stateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  // The variable must name an absolute path to count, as the base directory rules say.
+  if (state && state[0] == '/') return std::string(state) + "/tarvo";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/tarvo";
+  return "";
+}
+
+bool makeStateFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return false;
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(folder.c_str(), 0700);
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    return false;
+  }
+  // Another user must not read the maps kept there, whatever the umask made of it.
+  return (st.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+std::string stateFolderLeaf(const std::string& mapPath, const std::string& suffix) {
+  std::string name;
+  for (char c : mapPath) name += c == '/' ? "%" : c == '%' ? "%%" : std::string(1, c);
+  name += suffix;
+  if (name.size() <= MaxLeafLength) return name;
+  std::string sum = hex(checksum(ChecksumStart, mapPath)) + "%";
+  return sum + name.substr(name.size() - (MaxLeafLength - sum.size()));
+}
+
+RecoveryWrite keepRecoveryFile(RecoveryKeeper& k, const MapModel& map, int changes) {
+  k.failure.errorFlag = false;
+  if (!map.state.changedFlag || changes == 0) {
+    bool had = !k.path.empty() || !k.adopted.empty();
+    removeRecoveryFile(k);
+    return had ? RecoveryWrite::Removed : RecoveryWrite::Unchanged;
+  }
+  // Looked up once per name: a pass must not cost a search of the folder.
+  if (k.mapPath.empty() || map.state.mapName != k.mapName) {
+    const std::string mapPath = fullMapPath(map.state.mapName);
+    // The map has another name now: its old recovery file belongs to no map.
+    if (mapPath != k.mapPath && !k.mapPath.empty()) removeRecoveryFile(k);
+    k.mapPath = mapPath;
+    k.mapName = map.state.mapName;
+  }
+  const std::string& mapPath = k.mapPath;
+  std::vector<std::string> lines = mapFileLines(map);
+  if (k.fd && lines == k.lines && changes == k.changes) return RecoveryWrite::Unchanged;
+  if (k.fd && !k.needsAfresh && k.size < CompactSize) {
+    return appendRecord(k, lines, changes) ? RecoveryWrite::Written : RecoveryWrite::Failed;
+  }
+  const std::string folder = stateFolderOf(k);
+  const std::string inState = folder.empty() ? "" : folder + "/" + stateFolderLeaf(mapPath);
+  std::vector<std::string> places = {rescueName(mapPath, 0)};
+  if (!inState.empty()) places.push_back(inState);
+  // The place in use first, so that a file that works stays where it is.
+  if (k.path == inState && places.size() == 2) std::swap(places[0], places[1]);
+  FailureState first;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i] == inState && !makeStateFolder(folder)) {
+      fail(k.failure, EACCES);
+    } else if (writeFresh(k, places[i], lines, changes)) {
+      return RecoveryWrite::Written;
+    }
+    if (i == 0) first = k.failure;
+  }
+  // The place beside the map says best what went wrong.
+  k.failure.errorFlag = true;
+  k.failure.errorNumber = first.errorNumber;
+  return RecoveryWrite::Failed;
+}
+
+void removeRecoveryFile(RecoveryKeeper& k) {
+  if (!k.path.empty() && k.fd) {
+    // Only while the name is still the file this keeper wrote.
+    struct stat st;
+    if (::lstat(k.path.c_str(), &st) == 0 && stampOfOpenFile(k.fd.get()).inode == st.st_ino) {
+      ::unlink(k.path.c_str());
+    }
+  } else if (!k.path.empty()) {
+    ::unlink(k.path.c_str());
+  }
+  if (!k.adopted.empty()) ::unlink(k.adopted.c_str());
+  k.fd = FileDescriptor();
+  k.path.clear();
+  k.adopted.clear();
+  k.lines.clear();
+  k.changes = 0;
+  k.size = 0;
+  k.records = 0;
+  k.needsAfresh = false;
+}
+
+void adoptRecoveryFile(RecoveryKeeper& k, const std::string& path) { k.adopted = path; }
+
+std::optional<RecoveryContents> readRecoveryFile(const std::string& path) {
+  std::optional<std::string> text = readSmallFile(path);
+  if (!text) return std::nullopt;
+  RecoveryContents contents;
+  Cursor in{*text};
+  // Nothing, or the start of a recovery file, is no map either.
+  const std::string magic = Magic;
+  if (text->empty() ||
+      (text->size() < magic.size() && magic.compare(0, text->size(), *text) == 0)) {
+    return std::nullopt;
+  }
+  if (!in.take(Magic)) {
+    contents.mapText = std::move(*text);
+    return contents;
+  }
+  unsigned long long length;
+  if (!in.number(PATH_MAX + 1ull, length, ' ') || !in.bytes(length, contents.mapPath) ||
+      !in.take("\n")) {
+    return std::nullopt;
+  }
+  std::vector<std::string> lines(MaxRooms + 1);
+  int changes = -1;
+  bool first = true;
+  while (applyRecord(in, lines, changes, first)) first = false;
+  if (first) return std::nullopt;
+  contents.mapText = joined(lines);
+  contents.changes = changes;
+  contents.journal = true;
+  return contents;
+}
+
+bool openRecoveryFile(FailureState& trap, TextFile& file, const std::string& path) {
+  trap.errorFlag = false;
+  std::optional<RecoveryContents> contents = readRecoveryFile(path);
+  if (!contents) {
+    // Not there, or nothing in it that can be trusted.
+    struct stat st;
+    return fail(trap, ::stat(path.c_str(), &st) != 0 ? errno : EIO);
+  }
+  file = memoryFile(std::move(contents->mapText));
+  file.path = path;
+  return true;
+}
+
+}  // namespace tarvo

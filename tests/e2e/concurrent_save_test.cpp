@@ -1,0 +1,93 @@
+// Two Tarvos saving one map at the same moment, and names that are no regular file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <memory>
+
+#include "harness.h"
+
+namespace tarvo::e2e {
+namespace {
+
+const std::string Finished = "Save Finished. Press any Key to Continue.";
+const std::string Question = " changed on disk since it was read. Overwrite? (y/N)";
+
+// Both save within a millisecond of each other. An edit reported saved is in the map, or in
+// the backup when the other save was then allowed over it; the later save never goes over
+// the earlier one without the question.
+TEST(ConcurrentSave, TwoSavesAtOnceLoseNoEdit) {
+  constexpr int Rounds = 30;
+  int asked = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    dir.copyFixture("TINY.MAP");
+    std::array<std::unique_ptr<PtySession>, 2> s;
+    const std::array<std::string, 2> titles = {"Alpha " + std::to_string(round),
+                                               "Beta " + std::to_string(round)};
+    for (int i = 0; i < 2; ++i) {
+      s[i] = std::make_unique<PtySession>();
+      s[i]->start({"tiny"}, dir.path());
+      ASSERT_TRUE(s[i]->waitForText(1, "TINY.MAP [Tiny Inn]")) << s[i]->dump();
+      s[i]->send("t");
+      ASSERT_TRUE(s[i]->waitForText(23, "Enter new Description for the current Map"));
+      s[i]->send(titles[i] + "\r");
+      ASSERT_TRUE(s[i]->waitForText(1, "[" + titles[i] + "]")) << s[i]->dump();
+      s[i]->send("s");
+      ASSERT_TRUE(s[i]->waitForText(23, "Enter name of Map, Q to abort, or Enter for TINY.MAP"));
+    }
+    s[0]->send("\r");
+    s[1]->send("\r");
+    std::array<bool, 2> saved{};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(s[i]->waitFor([&] {
+        return s[i]->rowText(24, 2, 42) == Finished ||
+               s[i]->rowText(23).find(Question) != std::string::npos;
+      })) << s[i]->dump();
+      if (s[i]->rowText(24, 2, 42) == Finished) {
+        saved[i] = true;
+        continue;
+      }
+      // Asked: every other round the user lets this save go over the other one.
+      ++asked;
+      bool overwrite = round % 2 == 1;
+      s[i]->send(overwrite ? "y" : "n");
+      if (overwrite) {
+        ASSERT_TRUE(s[i]->waitForText(24, Finished)) << s[i]->dump();
+        saved[i] = true;
+      }
+    }
+    const std::string map = dir.read("TINY.MAP"), backup = dir.read("TINY.BAK");
+    for (int i = 0; i < 2; ++i) {
+      if (!saved[i]) continue;
+      const std::string header = "\"" + titles[i] + "\",2\r\n";
+      EXPECT_TRUE(map.rfind(header, 0) == 0 || backup.rfind(header, 0) == 0)
+          << titles[i] << " was reported saved but is in neither file";
+    }
+    EXPECT_TRUE(saved[0] || saved[1]);
+  }
+  // How often the two met at the rename.
+  std::cout << "two saves at once: " << asked << " of " << Rounds
+            << " rounds met at the rename and asked\n";
+}
+
+// A pipe, a device or a folder named as the map is a map that cannot be opened: no waiting,
+// no empty map without a word.
+TEST(NotAFile, IsAMapThatCannotBeOpened) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "PIPE.MAP").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "FOLDER.MAP");
+  for (const std::string name : {"PIPE.MAP", "FOLDER.MAP", "/DEV/./ZERO"}) {
+    SCOPED_TRACE(name);
+    PtySession s;
+    s.start({name}, dir.path());
+    ASSERT_TRUE(s.waitForText(23, "Unable to open " + name + " for reading. Create a new motel?"))
+        << s.dump();
+    s.send("n");
+    EXPECT_EQ(s.waitExit(), 0) << s.dump();
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::e2e
