@@ -19,7 +19,7 @@ std::string headerLine(const MapModel& map) {
 
 std::string roomLine(const RoomTable& rooms, int r) {
   std::string line = quoted(rooms.description[r]) + "," + quoted(rooms.exits[r]);
-  for (int d = 1; d <= 6; ++d) line += "," + std::to_string(rooms.links[r][d]);
+  for (Direction d : AllDirections) line += "," + std::to_string(rooms.link(r, d));
   return line + LineEnd;
 }
 
@@ -114,8 +114,8 @@ bool readRoom(MapModel& map, TextFile& file, int r) {
   FailureState& trap = map.failure;
   if (!readStringItem(trap, file, rooms.description[r])) return false;
   if (!readStringItem(trap, file, rooms.exits[r])) return false;
-  for (int d = 1; d <= 6; ++d) {
-    if (!readNumberItem(trap, file, rooms.links[r][d])) return false;
+  for (Direction d : AllDirections) {
+    if (!readNumberItem(trap, file, rooms.link(r, d))) return false;
   }
   return true;
 }
