@@ -7,6 +7,8 @@ namespace tarvo {
 namespace {
 
 constexpr int TextWindowLastRow = 24;
+constexpr std::string_view BlankRow =
+    "                                                                                ";
 
 int clampRow(int row) { return std::clamp(row, 1, ScreenRows); }
 int clampColumn(int column) { return std::clamp(column, 1, ScreenColumns); }
@@ -48,8 +50,24 @@ void putChar(Console& con, std::uint8_t ch) {
 
 int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : ScreenColumns - con.col + 1; }
 
-void writeUnfitted(Console& con, const std::string& text) {
-  for (char c : text) putChar(con, static_cast<std::uint8_t>(c));
+// As putChar for each character in turn, a row's stretch at a time.
+void writeUnfitted(Console& con, std::string_view text) {
+  while (!text.empty()) {
+    if (con.pendingWrap) lineEnd(con);
+    con.row = clampRow(con.row);
+    con.col = clampColumn(con.col);
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(cellsLeft(con)));
+    Cell* to = &con.cells[con.row - 1][con.col - 1];
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = Cell{static_cast<std::uint8_t>(text[i]), con.fg, con.bg};
+    con.col += static_cast<int>(n) - 1;
+    if (con.col == ScreenColumns) {
+      con.pendingWrap = true;
+    } else {
+      ++con.col;
+    }
+    text.remove_prefix(n);
+  }
 }
 
 }  // namespace
@@ -81,14 +99,25 @@ void setColours(Console& con, int foreground, int background) {
   con.bg = static_cast<std::uint8_t>(background & 7);
 }
 
-void writeText(Console& con, const std::string& text) {
+void writeText(Console& con, std::string_view text) {
   if (text.empty()) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
   writeUnfitted(con, text);
 }
 
-void writeLine(Console& con, const std::string& text) {
+void writeChar(Console& con, std::uint8_t ch) { putChar(con, ch); }
+
+void writeBlanks(Console& con, int n) {
+  if (n <= 0) return;
+  bool atLineStart = con.col == 1 && !con.pendingWrap;
+  if (n > cellsLeft(con) && !atLineStart) lineEnd(con);
+  for (; n > 0; n -= ScreenColumns) {
+    writeUnfitted(con, BlankRow.substr(0, static_cast<std::size_t>(std::min(n, ScreenColumns))));
+  }
+}
+
+void writeLine(Console& con, std::string_view text) {
   writeText(con, text);
   lineEnd(con);
 }
@@ -101,7 +130,7 @@ void writeNumber(Console& con, int number) {
 void tabToZone(Console& con) {
   int k = 14 - ((con.col - 1) % 14);
   if (k + 14 <= cellsLeft(con)) {
-    writeUnfitted(con, std::string(static_cast<std::size_t>(k), ' '));
+    writeUnfitted(con, BlankRow.substr(0, static_cast<std::size_t>(k)));
   } else {
     lineEnd(con);
   }

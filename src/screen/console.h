@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/device.h"
 #include "screen/key.h"
@@ -59,8 +60,12 @@ void setCursor(Console& con, int row, int column);
 void setCursorColumn(Console& con, int column);
 void setColour(Console& con, int foreground);
 void setColours(Console& con, int foreground, int background);
-void writeText(Console& con, const std::string& text);
-void writeLine(Console& con, const std::string& text);
+void writeText(Console& con, std::string_view text);
+// One character, as writeText would write a text of one.
+void writeChar(Console& con, std::uint8_t ch);
+// A text of n blanks, without making one.
+void writeBlanks(Console& con, int n);
+void writeLine(Console& con, std::string_view text);
 void writeNumber(Console& con, int number);
 void tabToZone(Console& con);
 int cursorRow(const Console& con);

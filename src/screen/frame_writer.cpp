@@ -264,13 +264,16 @@ class Encoder {
 
 Frame frameOf(const Console& con) {
   Frame f;
-  for (int r = 0; r < ScreenRows; ++r) {
-    for (int c = 0; c < ScreenColumns; ++c) f.cells[r][c] = con.cells[r][c];
-  }
+  copyFrame(con, f);
+  return f;
+}
+
+void copyFrame(const Console& con, Frame& f) {
+  static_assert(sizeof f.cells == sizeof con.cells);
+  std::memcpy(f.cells, con.cells, sizeof f.cells);
   f.cursorRow = cursorRow(con);
   f.cursorColumn = cursorColumn(con);
   f.cursorVisible = !con.hideCursor;
-  return f;
 }
 
 int sgrForeground(int pcColour) {
