@@ -6,12 +6,8 @@
 namespace tarvo {
 namespace {
 
-constexpr int TextWindowLastRow = 24;
 constexpr std::string_view BlankRow =
     "                                                                                ";
-
-int clampRow(int row) { return std::clamp(row, 1, ScreenRows); }
-int clampColumn(int column) { return std::clamp(column, 1, ScreenColumns); }
 
 Cell& cell(Console& con, int row, int column) {
   return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
@@ -79,26 +75,6 @@ void clearScreen(Console& con) {
   con.pendingWrap = false;
 }
 
-void setCursor(Console& con, int row, int column) {
-  con.row = clampRow(row);
-  con.col = clampColumn(column);
-  con.pendingWrap = false;
-}
-
-void setCursorColumn(Console& con, int column) {
-  con.col = clampColumn(column);
-  con.pendingWrap = false;
-}
-
-void setColour(Console& con, int foreground) {
-  con.fg = static_cast<std::uint8_t>(foreground & 15);
-}
-
-void setColours(Console& con, int foreground, int background) {
-  setColour(con, foreground);
-  con.bg = static_cast<std::uint8_t>(background & 7);
-}
-
 void writeText(Console& con, std::string_view text) {
   if (text.empty()) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
@@ -135,19 +111,6 @@ void tabToZone(Console& con) {
     lineEnd(con);
   }
 }
-
-int cursorRow(const Console& con) {
-  if (!con.pendingWrap) return con.row;
-  return con.row >= TextWindowLastRow ? TextWindowLastRow : con.row + 1;
-}
-
-int cursorColumn(const Console& con) { return con.pendingWrap ? 1 : con.col; }
-
-const Cell& cellAt(const Console& con, int row, int column) {
-  return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
-}
-
-std::uint8_t charAt(const Console& con, int row, int column) { return cellAt(con, row, column).ch; }
 
 std::string rowText(const Console& con, int row, int first, int last) {
   std::string text;

@@ -287,11 +287,15 @@ std::string FrameWriter::update(const Frame& next, int rows) {
   rows = std::clamp(rows, 1, ScreenRows);
   if (rows != rows_) valid_ = false;
   rows_ = rows;
-  std::string body;
+  // The frame is built in place behind its start, in one buffer that a key's frame fills
+  // without growing.
+  std::string body = SyncBegin;
+  const std::size_t start = body.size();
+  body.reserve(1024);
   TerminalPen pen;
   bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
   // Hidden before the cells change, so it is not seen running across them.
-  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible)) body = "\x1b[?25l";
+  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible)) body += "\x1b[?25l";
   if (!valid_) {
     // Cleared in black, the screen shows blanks on black: only the rest needs writing.
     body += "\x1b[0;40m\x1b[H\x1b[2J";
@@ -313,8 +317,9 @@ std::string FrameWriter::update(const Frame& next, int rows) {
   shown_ = next;
   shown_.cursorRow = std::min(next.cursorRow, rows_);  // where the terminal's cursor went
   valid_ = true;
-  if (body.empty()) return "";
-  return SyncBegin + body + SyncEnd;
+  if (body.size() == start) return "";
+  body += SyncEnd;
+  return body;
 }
 
 }  // namespace tarvo
