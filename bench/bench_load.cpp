@@ -43,7 +43,7 @@ void BM_LoadFullMap(benchmark::State& state) {
   ed->state.roomCount = MaxRooms;
   for (int r = 1; r <= MaxRooms; ++r) {
     ed->rooms.description[r] = "Room " + std::to_string(r) + ", a corridor with doors";
-    for (int d = 1; d <= 6; ++d) ed->rooms.links[r][d] = static_cast<std::int16_t>(r % 300 + 1);
+    for (Direction d : AllDirections) ed->rooms.link(r, d) = static_cast<std::int16_t>(r % 300 + 1);
     rebuildExits(ed->rooms, r);
   }
   std::string path = tempName("bench_full");
@@ -70,8 +70,8 @@ void BM_DrawFullRoomView(benchmark::State& state) {
   ed->state.roomCount = MaxRooms;
   for (int r = 1; r <= MaxRooms; ++r) {
     ed->rooms.description[r] = "Room " + std::to_string(r) + ", a corridor with doors";
-    for (int d = 1; d <= 6; ++d)
-      ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
+    for (Direction d : AllDirections)
+      ed->rooms.link(r, d) = static_cast<std::int16_t>((r + indexOf(d)) % 300 + 1);
     rebuildExits(ed->rooms, r);
   }
   ScriptedDevice dev;

@@ -44,8 +44,8 @@ std::unique_ptr<Editor> fullMap() {
   for (int r = 1; r <= MaxRooms; ++r) {
     ed->rooms.description[r] =
         "Room " + std::to_string(r) + ", a corridor with doors on both sides";
-    for (int d = 1; d <= 6; ++d)
-      ed->rooms.links[r][d] = static_cast<std::int16_t>((r + d) % 300 + 1);
+    for (Direction d : AllDirections)
+      ed->rooms.link(r, d) = static_cast<std::int16_t>((r + indexOf(d)) % 300 + 1);
     rebuildExits(ed->rooms, r);
   }
   return ed;

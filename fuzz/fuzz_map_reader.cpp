@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r = 1; same && r <= ed.state.roomCount; ++r) {
     same = again->rooms.description[r] == ed.rooms.description[r] &&
            again->rooms.exits[r] == ed.rooms.exits[r];
-    for (int d = 1; d <= 6; ++d) same = same && again->rooms.links[r][d] == ed.rooms.links[r][d];
+    for (Direction d : AllDirections) same = same && again->rooms.link(r, d) == ed.rooms.link(r, d);
   }
   delete again;
   if (!same) __builtin_trap();

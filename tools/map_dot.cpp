@@ -145,7 +145,7 @@ class DotWriter {
     std::string edges;
     for (int r = 1; r <= last_; ++r) {
       if (!inUse(r)) continue;
-      for (int d = 1; d <= 6; ++d) edges += edge(r, d);
+      for (Direction d : AllDirections) edges += edge(r, indexOf(d));
     }
     for (int target : missing_) {
       out += "  " + nodeId(target) +

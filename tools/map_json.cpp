@@ -343,10 +343,10 @@ std::string mapToJson(const MapModel& map) {
   for (int r = 1; r <= last; ++r) {
     if (roomFree(rooms, r) && rooms.exits[r].empty()) continue;
     std::string links;
-    for (int d = 1; d <= 6; ++d) {
-      if (rooms.links[r][d] == 0) continue;
-      links += (links.empty() ? "" : ", ") + std::string("\"") + letterOfDirection(d) +
-               "\": " + std::to_string(rooms.links[r][d]);
+    for (Direction d : AllDirections) {
+      if (rooms.link(r, d) == 0) continue;
+      links += (links.empty() ? "" : ", ") + std::string("\"") + letterOf(d) +
+               "\": " + std::to_string(rooms.link(r, d));
     }
     out += first ? "\n" : ",\n";
     first = false;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/frame_drawing.h"
 #include "screen/prompt_rows.h"
@@ -52,26 +53,36 @@ constexpr int PanelWidth = 46;
 // The panel has room for this much text after the blank that leads a description.
 constexpr std::size_t PanelTextWidth = 45;
 
-void writeAt(Console& con, Position at, const std::string& text) {
+void writeAt(Console& con, Position at, std::string_view text) {
   setCursor(con, at.row, at.column);
   writeText(con, text);
+}
+
+void writeCharAt(Console& con, Position at, char ch) {
+  setCursor(con, at.row, at.column);
+  writeChar(con, static_cast<std::uint8_t>(ch));
+}
+
+void blanksAt(Console& con, Position at, int n) {
+  setCursor(con, at.row, at.column);
+  writeBlanks(con, n);
 }
 
 void blankLinkPath(Console& con, Direction d) {
   switch (d) {
     case Direction::North:
-      for (int r = 4; r <= 7; ++r) writeAt(con, {r, 17}, " ");
+      for (int r = 4; r <= 7; ++r) writeCharAt(con, {r, 17}, ' ');
       break;
     case Direction::South:
-      for (int r = 9; r <= 12; ++r) writeAt(con, {r, 17}, " ");
+      for (int r = 9; r <= 12; ++r) writeCharAt(con, {r, 17}, ' ');
       break;
-    case Direction::West: writeAt(con, {8, 10}, std::string(6, ' ')); break;
-    case Direction::East: writeAt(con, {8, 20}, std::string(5, ' ')); break;
+    case Direction::West: blanksAt(con, {8, 10}, 6); break;
+    case Direction::East: blanksAt(con, {8, 20}, 5); break;
     case Direction::Up:
-      for (Position p : UpPath) writeAt(con, p, " ");
+      for (Position p : UpPath) writeCharAt(con, p, ' ');
       break;
     case Direction::Down:
-      for (Position p : DownPath) writeAt(con, p, " ");
+      for (Position p : DownPath) writeCharAt(con, p, ' ');
       break;
   }
 }
@@ -83,22 +94,24 @@ void drawLinkPath(Console& con, Direction d) {
     case Direction::West: drawHLine(con, 8, 10, 6, 1); break;
     case Direction::East: drawHLine(con, 8, 20, 5, 1); break;
     case Direction::Up:
-      for (Position p : UpPath) writeAt(con, p, "/");
+      for (Position p : UpPath) writeCharAt(con, p, '/');
       break;
     case Direction::Down:
-      for (Position p : DownPath) writeAt(con, p, "/");
+      for (Position p : DownPath) writeCharAt(con, p, '/');
       break;
   }
 }
 
-// Shows a description on a panel row without running past the frame.
-std::string panelText(const std::string& description) {
-  return " " + description.substr(0, PanelTextWidth);
+// A panel row: a blank, as much of the description as fits before the frame, blanks to the
+// end of the row.
+void writePanelRow(Console& con, int row, std::string_view description) {
+  const std::string_view text = description.substr(0, PanelTextWidth);
+  writeCharAt(con, {row, PanelColumn}, ' ');
+  writeText(con, text);
+  writeBlanks(con, PanelWidth - 1 - static_cast<int>(text.size()));
 }
 
-void blankPanelRow(Console& con, int row) {
-  writeAt(con, {row, PanelColumn}, std::string(PanelWidth, ' '));
-}
+void blankPanelRow(Console& con, int row) { blanksAt(con, {row, PanelColumn}, PanelWidth); }
 
 // Draws the neighbour in direction d when the room links there; returns whether it did.
 bool drawNeighbour(Editor& ed, int room, Direction d) {
@@ -109,9 +122,9 @@ bool drawNeighbour(Editor& ed, int room, Direction d) {
   const Layout& at = LayoutTable[indexOf(d)];
   const Arrows& arrows = ArrowTable[indexOf(d)];
   setColour(con, ColourTable[indexOf(d)]);
-  writeAt(con, arrows.out, std::string(1, arrows.outGlyph));
+  writeCharAt(con, arrows.out, arrows.outGlyph);
   const bool linksBack = rooms.link(n, opposite(d)) == room;
-  writeAt(con, arrows.back, linksBack ? std::string(1, arrows.backGlyph) : " ");
+  writeCharAt(con, arrows.back, linksBack ? arrows.backGlyph : ' ');
   drawJoinedBox(con, at.box.row, at.box.column, 3, 7, 1);
   writeAt(con, at.number, "#" + numberText(n));
   drawLinkPath(con, d);
@@ -121,9 +134,9 @@ bool drawNeighbour(Editor& ed, int room, Direction d) {
 void blankNeighbour(Console& con, Direction d) {
   const Layout& at = LayoutTable[indexOf(d)];
   setColour(con, NormalColour);
-  for (int r = 0; r < 4; ++r) writeAt(con, {at.box.row + r, at.box.column}, std::string(7, ' '));
-  writeAt(con, ArrowTable[indexOf(d)].out, " ");
-  writeAt(con, ArrowTable[indexOf(d)].back, " ");
+  for (int r = 0; r < 4; ++r) blanksAt(con, {at.box.row + r, at.box.column}, 7);
+  writeCharAt(con, ArrowTable[indexOf(d)].out, ' ');
+  writeCharAt(con, ArrowTable[indexOf(d)].back, ' ');
 }
 
 }  // namespace
@@ -140,7 +153,7 @@ void drawDirectionLetters(Editor& ed) {
   Console& con = ed.console;
   for (Direction d : AllDirections) {
     setColour(con, ColourTable[indexOf(d)]);
-    writeAt(con, LayoutTable[indexOf(d)].letter, std::string(1, letterOf(d)));
+    writeCharAt(con, LayoutTable[indexOf(d)].letter, letterOf(d));
   }
   setColour(con, NormalColour);
 }
@@ -176,20 +189,27 @@ void showRoomView(Editor& ed, int room) {
       if (!shown[indexOf(d)]) blankNeighbour(con, d);
     }
     setColour(con, ColourTable[0]);
-    writeAt(con, {2, PanelColumn},
-            "Current Room [Room " + bareNumber(room) + "]" + std::string(15, ' '));
-    blankPanelRow(con, 3);
-    writeAt(con, {3, PanelColumn}, panelText(rooms.description[room]));
+    writeAt(con, {2, PanelColumn}, "Current Room [Room ");
+    writeText(con, bareNumber(room));
+    writeChar(con, ']');
+    writeBlanks(con, 15);
+    writePanelRow(con, 3, rooms.description[room]);
   }
 
   for (Direction dir : AllDirections) {
     const int d = indexOf(dir);
     setColour(con, ColourTable[d]);
-    writeAt(con, {2 * d + 2, PanelColumn}, std::string(PanelLabels[d]) + std::string(15, ' '));
+    writeAt(con, {2 * d + 2, PanelColumn}, PanelLabels[d]);
+    writeBlanks(con, 15);
     const int n = isRoom ? rooms.link(room, dir) : 0;
-    if (shown[d]) writeAt(con, {2 * d + 2, 39}, " [Room " + bareNumber(n) + "]");
-    blankPanelRow(con, 2 * d + 3);
-    if (shown[d]) writeAt(con, {2 * d + 3, PanelColumn}, panelText(rooms.description[n]));
+    if (shown[d]) {
+      writeAt(con, {2 * d + 2, 39}, " [Room ");
+      writeText(con, bareNumber(n));
+      writeChar(con, ']');
+      writePanelRow(con, 2 * d + 3, rooms.description[n]);
+    } else {
+      blankPanelRow(con, 2 * d + 3);
+    }
   }
 
   if (isRoom) {

@@ -56,25 +56,25 @@ void checkLink(const MapModel& map, int room, int d, std::vector<Finding>& out) 
 
 // "North and East both lead to room 4", "North, East and Up all lead to room 4".
 void checkSameTargets(const MapModel& map, int room, std::vector<Finding>& out) {
-  const auto& links = map.rooms.links[room];
-  for (int d = 1; d <= 6; ++d) {
-    if (links[d] == 0) continue;
+  for (Direction d : AllDirections) {
+    const int target = map.rooms.link(room, d);
+    if (target == 0) continue;
     bool seenBefore = false;
-    for (int e = 1; e < d; ++e) seenBefore = seenBefore || links[e] == links[d];
-    if (seenBefore) continue;
-    std::vector<int> same{d};
-    for (int e = d + 1; e <= 6; ++e) {
-      if (links[e] == links[d]) same.push_back(e);
+    std::vector<int> same;
+    for (Direction e : AllDirections) {
+      if (map.rooms.link(room, e) != target) continue;
+      if (e < d) seenBefore = true;
+      if (e >= d) same.push_back(indexOf(e));
     }
-    if (same.size() < 2) continue;
+    if (seenBefore || same.size() < 2) continue;
     std::string names;
     for (std::size_t i = 0; i < same.size(); ++i) {
       if (i > 0) names += i + 1 == same.size() ? " and " : ", ";
       names += DirectionNames[same[i]];
     }
     names += same.size() == 2 ? " both" : " all";
-    out.push_back(linkFinding(room, Severity::Warning, FindingKind::SameRoomTwice, same[0],
-                              links[d], names + " lead to " + roomText(links[d])));
+    out.push_back(linkFinding(room, Severity::Warning, FindingKind::SameRoomTwice, same[0], target,
+                              names + " lead to " + roomText(target)));
   }
 }
 
@@ -88,8 +88,8 @@ std::array<int, MaxRooms + 1> distancesFromRoom1(const MapModel& map) {
   while (!queue.empty()) {
     int room = queue.front();
     queue.pop_front();
-    for (int d = 1; d <= 6; ++d) {
-      int target = map.rooms.links[room][d];
+    for (Direction d : AllDirections) {
+      int target = map.rooms.link(room, d);
       if (leadsToRoomInUse(map, target) && distance[target] < 0) {
         distance[target] = distance[room] + 1;
         queue.push_back(target);
@@ -100,8 +100,8 @@ std::array<int, MaxRooms + 1> distancesFromRoom1(const MapModel& map) {
 }
 
 bool hasLinks(const RoomTable& rooms, int room) {
-  for (int d = 1; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0) return true;
+  for (Direction d : AllDirections) {
+    if (rooms.link(room, d) != 0) return true;
   }
   return false;
 }
@@ -112,7 +112,7 @@ std::vector<Finding> checkMap(const MapModel& map) {
   std::vector<Finding> findings;
   const auto distance = distancesFromRoom1(map);
   for (int room = 1; room <= lastRoom(map); ++room) {
-    for (int d = 1; d <= 6; ++d) checkLink(map, room, d, findings);
+    for (Direction d : AllDirections) checkLink(map, room, indexOf(d), findings);
     checkSameTargets(map, room, findings);
     if (!roomInUse(map.rooms, room)) continue;
     if (!hasLinks(map.rooms, room)) {
@@ -136,10 +136,10 @@ MapStats mapStats(const MapModel& map) {
   const auto distance = distancesFromRoom1(map);
   for (int room = 1; room <= lastRoom(map); ++room) {
     if (roomInUse(map.rooms, room)) ++stats.roomsInUse;
-    for (int d = 1; d <= 6; ++d) {
-      if (map.rooms.links[room][d] == 0) continue;
+    for (Direction d : AllDirections) {
+      if (map.rooms.link(room, d) == 0) continue;
       ++stats.links;
-      if (isOneWay(map, room, d)) ++stats.oneWayLinks;
+      if (isOneWay(map, room, indexOf(d))) ++stats.oneWayLinks;
     }
     if (distance[room] < 0) continue;
     ++stats.roomsReached;

@@ -31,8 +31,8 @@ std::string exitsViolation(const RoomTable& rooms, int room) {
 
 bool roomEmpty(const RoomTable& rooms, int room) {
   if (!rooms.description[room].empty() || !rooms.exits[room].empty()) return false;
-  for (int d = 0; d <= 6; ++d) {
-    if (rooms.links[room][d] != 0) return false;
+  for (std::int16_t link : rooms.links[room]) {
+    if (link != 0) return false;
   }
   return true;
 }

@@ -6,10 +6,8 @@
 namespace tarvo {
 namespace {
 
-constexpr int TextWindowLastRow = 24;
-
-int clampRow(int row) { return std::clamp(row, 1, ScreenRows); }
-int clampColumn(int column) { return std::clamp(column, 1, ScreenColumns); }
+constexpr std::string_view BlankRow =
+    "                                                                                ";
 
 Cell& cell(Console& con, int row, int column) {
   return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
@@ -48,8 +46,24 @@ void putChar(Console& con, std::uint8_t ch) {
 
 int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : ScreenColumns - con.col + 1; }
 
-void writeUnfitted(Console& con, const std::string& text) {
-  for (char c : text) putChar(con, static_cast<std::uint8_t>(c));
+// As putChar for each character in turn, a row's stretch at a time.
+void writeUnfitted(Console& con, std::string_view text) {
+  while (!text.empty()) {
+    if (con.pendingWrap) lineEnd(con);
+    con.row = clampRow(con.row);
+    con.col = clampColumn(con.col);
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(cellsLeft(con)));
+    Cell* to = &con.cells[con.row - 1][con.col - 1];
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = Cell{static_cast<std::uint8_t>(text[i]), con.fg, con.bg};
+    con.col += static_cast<int>(n) - 1;
+    if (con.col == ScreenColumns) {
+      con.pendingWrap = true;
+    } else {
+      ++con.col;
+    }
+    text.remove_prefix(n);
+  }
 }
 
 }  // namespace
@@ -61,34 +75,25 @@ void clearScreen(Console& con) {
   con.pendingWrap = false;
 }
 
-void setCursor(Console& con, int row, int column) {
-  con.row = clampRow(row);
-  con.col = clampColumn(column);
-  con.pendingWrap = false;
-}
-
-void setCursorColumn(Console& con, int column) {
-  con.col = clampColumn(column);
-  con.pendingWrap = false;
-}
-
-void setColour(Console& con, int foreground) {
-  con.fg = static_cast<std::uint8_t>(foreground & 15);
-}
-
-void setColours(Console& con, int foreground, int background) {
-  setColour(con, foreground);
-  con.bg = static_cast<std::uint8_t>(background & 7);
-}
-
-void writeText(Console& con, const std::string& text) {
+void writeText(Console& con, std::string_view text) {
   if (text.empty()) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
   writeUnfitted(con, text);
 }
 
-void writeLine(Console& con, const std::string& text) {
+void writeChar(Console& con, std::uint8_t ch) { putChar(con, ch); }
+
+void writeBlanks(Console& con, int n) {
+  if (n <= 0) return;
+  bool atLineStart = con.col == 1 && !con.pendingWrap;
+  if (n > cellsLeft(con) && !atLineStart) lineEnd(con);
+  for (; n > 0; n -= ScreenColumns) {
+    writeUnfitted(con, BlankRow.substr(0, static_cast<std::size_t>(std::min(n, ScreenColumns))));
+  }
+}
+
+void writeLine(Console& con, std::string_view text) {
   writeText(con, text);
   lineEnd(con);
 }
@@ -101,24 +106,11 @@ void writeNumber(Console& con, int number) {
 void tabToZone(Console& con) {
   int k = 14 - ((con.col - 1) % 14);
   if (k + 14 <= cellsLeft(con)) {
-    writeUnfitted(con, std::string(static_cast<std::size_t>(k), ' '));
+    writeUnfitted(con, BlankRow.substr(0, static_cast<std::size_t>(k)));
   } else {
     lineEnd(con);
   }
 }
-
-int cursorRow(const Console& con) {
-  if (!con.pendingWrap) return con.row;
-  return con.row >= TextWindowLastRow ? TextWindowLastRow : con.row + 1;
-}
-
-int cursorColumn(const Console& con) { return con.pendingWrap ? 1 : con.col; }
-
-const Cell& cellAt(const Console& con, int row, int column) {
-  return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
-}
-
-std::uint8_t charAt(const Console& con, int row, int column) { return cellAt(con, row, column).ch; }
 
 std::string rowText(const Console& con, int row, int first, int last) {
   std::string text;

@@ -1,8 +1,10 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/device.h"
 #include "screen/key.h"
@@ -57,19 +59,48 @@ enum class LineKind {
 
 constexpr int MaxLineLength = 255;
 
+// The small calls that drawing makes for nearly every cell are defined here, where the
+// compiler can put them in place.
+constexpr int TextWindowLastRow = 24;
+inline int clampRow(int row) { return std::clamp(row, 1, ScreenRows); }
+inline int clampColumn(int column) { return std::clamp(column, 1, ScreenColumns); }
+
 void clearScreen(Console& con);
-void setCursor(Console& con, int row, int column);
-void setCursorColumn(Console& con, int column);
-void setColour(Console& con, int foreground);
-void setColours(Console& con, int foreground, int background);
-void writeText(Console& con, const std::string& text);
-void writeLine(Console& con, const std::string& text);
+inline void setCursor(Console& con, int row, int column) {
+  con.row = clampRow(row);
+  con.col = clampColumn(column);
+  con.pendingWrap = false;
+}
+inline void setCursorColumn(Console& con, int column) {
+  con.col = clampColumn(column);
+  con.pendingWrap = false;
+}
+inline void setColour(Console& con, int foreground) {
+  con.fg = static_cast<std::uint8_t>(foreground & 15);
+}
+inline void setColours(Console& con, int foreground, int background) {
+  setColour(con, foreground);
+  con.bg = static_cast<std::uint8_t>(background & 7);
+}
+void writeText(Console& con, std::string_view text);
+// One character, as writeText would write a text of one.
+void writeChar(Console& con, std::uint8_t ch);
+// A text of n blanks, without making one.
+void writeBlanks(Console& con, int n);
+void writeLine(Console& con, std::string_view text);
 void writeNumber(Console& con, int number);
 void tabToZone(Console& con);
-int cursorRow(const Console& con);
-int cursorColumn(const Console& con);
-std::uint8_t charAt(const Console& con, int row, int column);
-const Cell& cellAt(const Console& con, int row, int column);
+inline int cursorRow(const Console& con) {
+  if (!con.pendingWrap) return con.row;
+  return con.row >= TextWindowLastRow ? TextWindowLastRow : con.row + 1;
+}
+inline int cursorColumn(const Console& con) { return con.pendingWrap ? 1 : con.col; }
+inline const Cell& cellAt(const Console& con, int row, int column) {
+  return con.cells[clampRow(row) - 1][clampColumn(column) - 1];
+}
+inline std::uint8_t charAt(const Console& con, int row, int column) {
+  return cellAt(con, row, column).ch;
+}
 
 // The next key if one has arrived; never waits.
 std::optional<Key> pollKey(Console& con);

@@ -25,7 +25,7 @@ constexpr std::uint8_t Tees[4][2][2] = {
     {{194, 210}, {209, 203}},  // down branch
 };
 
-void put(Console& con, std::uint8_t ch) { writeText(con, std::string(1, static_cast<char>(ch))); }
+void put(Console& con, std::uint8_t ch) { writeChar(con, ch); }
 
 // Asks the junction for the cell under the cursor, then writes it.
 void putJoined(Console& con, Branch family, std::uint8_t drawn) {

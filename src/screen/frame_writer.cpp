@@ -304,14 +304,17 @@ class Encoder {
 
 Frame frameOf(const Console& con) {
   Frame f;
-  for (int r = 0; r < ScreenRows; ++r) {
-    for (int c = 0; c < ScreenColumns; ++c) f.cells[r][c] = con.cells[r][c];
-  }
+  copyFrame(con, f);
+  return f;
+}
+
+void copyFrame(const Console& con, Frame& f) {
+  static_assert(sizeof f.cells == sizeof con.cells);
+  std::memcpy(f.cells, con.cells, sizeof f.cells);
   f.cursorRow = cursorRow(con);
   f.cursorColumn = cursorColumn(con);
   f.cursorVisible = !con.hideCursor;
   f.terminalColours = con.terminalColours;
-  return f;
 }
 
 int sgrForeground(int pcColour) {
@@ -325,12 +328,16 @@ std::string FrameWriter::update(const Frame& next, int rows) {
   rows = std::clamp(rows, 1, ScreenRows);
   if (rows != rows_ || next.terminalColours != shown_.terminalColours) valid_ = false;
   rows_ = rows;
-  std::string body;
+  // The frame is built in place behind its start, in one buffer that a key's frame fills
+  // without growing.
+  std::string body = SyncBegin;
+  const std::size_t start = body.size();
+  body.reserve(1024);
   TerminalPen pen;
   bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
   // Hidden before the cells change, so it is not seen running across them.
   if (!next.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
-    body = "\x1b[?25l";
+    body += "\x1b[?25l";
   }
   if (!valid_) {
     // Cleared in black, the screen shows blanks on black: only the rest needs writing. A
@@ -357,9 +364,10 @@ std::string FrameWriter::update(const Frame& next, int rows) {
   shown_ = next;
   shown_.cursorRow = std::min(next.cursorRow, rows_);  // where the terminal's cursor went
   valid_ = true;
-  if (body.empty()) return "";
-  if (!caps_.syncOutput) return body;
-  return SyncBegin + body + SyncEnd;
+  if (body.size() == start) return "";
+  if (!caps_.syncOutput) return body.substr(start);
+  body += SyncEnd;
+  return body;
 }
 
 }  // namespace tarvo

@@ -17,6 +17,8 @@ struct Frame {
 };
 
 Frame frameOf(const Console& con);
+// frameOf into a frame that is already there, which spares making a fresh one each time.
+void copyFrame(const Console& con, Frame& f);
 
 // The xterm SGR number for a PC palette colour (30-37, 90-97 foreground; 40-47 background).
 int sgrForeground(int pcColour);

@@ -244,7 +244,7 @@ void TerminalDevice::restore() {
 }
 
 void TerminalDevice::present(const Console& console) {
-  latest_ = frameOf(console);
+  copyFrame(console, latest_);
   framePresented_ = true;
   serviceSignals();
   if (!fits()) {

@@ -32,9 +32,9 @@ std::string roomLine(const RoomTable& rooms, int r) {
   line += rooms.exits[r];
   line += '"';
   char number[8];
-  for (int d = 1; d <= 6; ++d) {
+  for (Direction d : AllDirections) {
     line += ',';
-    line.append(number, std::to_chars(number, number + sizeof number, rooms.links[r][d]).ptr);
+    line.append(number, std::to_chars(number, number + sizeof number, rooms.link(r, d)).ptr);
   }
   return line += LineEnd;
 }
@@ -130,8 +130,8 @@ bool readRoom(MapModel& map, TextFile& file, int r) {
   FailureState& trap = map.failure;
   if (!readStringItem(trap, file, rooms.description[r])) return false;
   if (!readStringItem(trap, file, rooms.exits[r])) return false;
-  for (int d = 1; d <= 6; ++d) {
-    if (!readNumberItem(trap, file, rooms.links[r][d])) return false;
+  for (Direction d : AllDirections) {
+    if (!readNumberItem(trap, file, rooms.link(r, d))) return false;
   }
   return true;
 }

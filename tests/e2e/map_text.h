@@ -98,6 +98,9 @@ inline std::string trimmedRow(const PtySession& s, int row, int first = 2, int l
 inline void openMap(PtySession& s, const TempDir& dir, const std::string& name) {
   s.start({name}, dir.path());
   ASSERT_TRUE(s.waitForText(2, "Current Room [Room 1]")) << s.dump();
+  // The first frame is long enough to come in pieces: the banner in its last row says all of
+  // it is there, so a test that keeps the screen as it was sees the whole of it.
+  ASSERT_TRUE(s.waitForText(25, "Tarvo, Version")) << s.dump();
 }
 
 inline void type(PtySession& s, std::string_view text) {
