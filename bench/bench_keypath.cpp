@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> opening, viewArrow, mainArrow;
+  std::size_t viewBytes = 0;
+  double viewCpu = 0, mainCpu = 0;
   std::vector<std::string> inView = keys;
   inView.insert(inView.begin(), "v");
   for (int r = 0; r < rounds; ++r) {
@@ -195,6 +197,9 @@ int main(int argc, char** argv) {
     mainArrow.insert(mainArrow.end(), m.latencies.begin(), m.latencies.end());
     for (std::size_t i = 0; i < o.latencies.size(); i += 2) opening.push_back(o.latencies[i]);
     viewArrow.insert(viewArrow.end(), v.latencies.begin() + 1, v.latencies.end());
+    for (std::size_t i = 1; i < v.frames.size(); ++i) viewBytes += v.frames[i].size();
+    viewCpu += v.cpuPerKey / rounds;
+    mainCpu += m.cpuPerKey / rounds;
   }
 
   double tMedian = percentile(tarvo, 0.5), tP99 = percentile(tarvo, 0.99);
@@ -213,10 +218,12 @@ int main(int argc, char** argv) {
   std::printf("Map view on the same map, key to end of frame\n");
   std::printf("  %-30s %6.1f us %6.1f us\n", "V, opening the view", percentile(opening, 0.5),
               percentile(opening, 0.99));
-  std::printf("  %-30s %6.1f us %6.1f us\n", "arrow in the view", vMedian,
-              percentile(viewArrow, 0.99));
-  std::printf("  %-30s %6.1f us %6.1f us\n", "arrow on the main screen", mMedian,
-              percentile(mainArrow, 0.99));
+  std::printf("  %-30s %6.1f us %6.1f us %7.1f us\n", "arrow in the view", vMedian,
+              percentile(viewArrow, 0.99), viewCpu);
+  std::printf("  %-30s %6.1f us %6.1f us %7.1f us\n", "arrow on the main screen", mMedian,
+              percentile(mainArrow, 0.99), mainCpu);
+  std::printf("  frame size in the view         %8.0f bytes on average\n",
+              static_cast<double>(viewBytes) / static_cast<double>(viewArrow.size()));
   std::printf("  view / main screen            %8.2f\n", mMedian > 0 ? vMedian / mMedian : 0);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "commands/map_view.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,6 +131,9 @@ class MapViewScreen {
   SheetWindow window_;
   std::vector<Finding> findings_;
   bool changed_ = false;
+  // The window's rows as the screen shows them; all are drawn after the screen was cleared.
+  std::array<std::array<SheetCell, SheetColumns>, SheetRows> shown_{};
+  bool redrawAll_ = true;
 
   // The level around room laid out anew. The anchor, when it is on the new sheet too, keeps its
   // place on the screen, so that building does not move the rooms around; else the room is
@@ -248,6 +252,7 @@ class MapViewScreen {
 
   void drawFrame() {
     Console& con = ed_.console;
+    redrawAll_ = true;
     setColours(con, NormalColour, 0);
     clearScreen(con);
     drawBox(con, 1, 1, ScreenRows, ScreenColumns, 2);
@@ -256,15 +261,23 @@ class MapViewScreen {
     drawTitleBar(ed_);
   }
 
-  // The window's cells, a colour change only where the role changes.
+  // The window's cells, a colour change only where the role changes. A row the screen shows
+  // already is left alone: a move inside the window changes two rooms.
   void drawSheet() {
     Console& con = ed_.console;
     for (int row = 0; row < SheetRows; ++row) {
+      std::array<SheetCell, SheetColumns> cells;
+      for (int column = 0; column < SheetColumns; ++column) {
+        cells[static_cast<std::size_t>(column)] =
+            sheet_.at(window_.left + column, window_.top + row);
+      }
+      std::array<SheetCell, SheetColumns>& shown = shown_[static_cast<std::size_t>(row)];
+      if (!redrawAll_ && cells == shown) continue;
+      shown = cells;
       setCursor(con, SheetTop + row, SheetLeft);
       std::string run;
       Colours colours = coloursOf(SheetRole::Blank);
-      for (int column = 0; column < SheetColumns; ++column) {
-        const SheetCell cell = sheet_.at(window_.left + column, window_.top + row);
+      for (const SheetCell& cell : cells) {
         const Colours c = coloursOf(cell.role);
         if (!(c == colours) && !run.empty()) {
           setColours(con, colours.fg, colours.bg);
@@ -277,6 +290,7 @@ class MapViewScreen {
       setColours(con, colours.fg, colours.bg);
       writeText(con, run);
     }
+    redrawAll_ = false;
     setColours(con, NormalColour, 0);
   }
 
