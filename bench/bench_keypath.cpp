@@ -2,6 +2,8 @@
 // arrow keys on a pty while every frame it writes is recorded; then a minimal raw-mode
 // program on the same kind of pty answers the same keys with the same recorded bytes, one
 // read and one write per key. What tarvo takes beyond that replay is its own work.
+// Then the map view: V opened and closed again, and the same walk inside the view, against
+// the walk on the main screen.
 //   bench_keypath [TARVO_BINARY]
 #include <sys/stat.h>
 #include <termios.h>
@@ -128,6 +130,16 @@ Run replay(const std::vector<std::string>& frames, const std::vector<std::string
   return run;
 }
 
+// V and Q, again and again: the view opened on room 1 and closed.
+std::vector<std::string> openAndClose(int times) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < times; ++i) {
+    keys.push_back("v");
+    keys.push_back("q");
+  }
+  return keys;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -168,6 +180,28 @@ int main(int argc, char** argv) {
     for (const std::string& f : t.frames) frameBytes += f.size();
   }
 
+  std::vector<double> opening, viewArrow, mainArrow;
+  std::size_t viewBytes = 0;
+  double viewCpu = 0, mainCpu = 0;
+  std::vector<std::string> inView = keys;
+  inView.insert(inView.begin(), "v");
+  for (int r = 0; r < rounds; ++r) {
+    Run m = tarvoWalk(binary, dir, keys);
+    Run o = tarvoWalk(binary, dir, openAndClose(50));
+    Run v = tarvoWalk(binary, dir, inView);
+    if (m.latencies.size() != keys.size() || o.latencies.size() != 100 ||
+        v.latencies.size() != inView.size()) {
+      std::printf("Map view: tarvo did not answer every key with a frame\n");
+      return 1;
+    }
+    mainArrow.insert(mainArrow.end(), m.latencies.begin(), m.latencies.end());
+    for (std::size_t i = 0; i < o.latencies.size(); i += 2) opening.push_back(o.latencies[i]);
+    viewArrow.insert(viewArrow.end(), v.latencies.begin() + 1, v.latencies.end());
+    for (std::size_t i = 1; i < v.frames.size(); ++i) viewBytes += v.frames[i].size();
+    viewCpu += v.cpuPerKey / rounds;
+    mainCpu += m.cpuPerKey / rounds;
+  }
+
   double tMedian = percentile(tarvo, 0.5), tP99 = percentile(tarvo, 0.99);
   double lMedian = percentile(limit, 0.5), lP99 = percentile(limit, 0.99);
   std::printf("Arrow key to end of frame, %d-room map, %zu keys (%s)\n", Rooms, tarvo.size(),
@@ -180,5 +214,16 @@ int main(int argc, char** argv) {
               lP99 > 0 ? tP99 / lP99 : 0);
   std::printf("  frame size                     %8.0f bytes on average\n",
               static_cast<double>(frameBytes) / static_cast<double>(tarvo.size()));
+  const double mMedian = percentile(mainArrow, 0.5), vMedian = percentile(viewArrow, 0.5);
+  std::printf("Map view on the same map, key to end of frame\n");
+  std::printf("  %-30s %6.1f us %6.1f us\n", "V, opening the view", percentile(opening, 0.5),
+              percentile(opening, 0.99));
+  std::printf("  %-30s %6.1f us %6.1f us %7.1f us\n", "arrow in the view", vMedian,
+              percentile(viewArrow, 0.99), viewCpu);
+  std::printf("  %-30s %6.1f us %6.1f us %7.1f us\n", "arrow on the main screen", mMedian,
+              percentile(mainArrow, 0.99), mainCpu);
+  std::printf("  frame size in the view         %8.0f bytes on average\n",
+              static_cast<double>(viewBytes) / static_cast<double>(viewArrow.size()));
+  std::printf("  view / main screen            %8.2f\n", mMedian > 0 ? vMedian / mMedian : 0);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "commands/add_room.h"
 
+#include <algorithm>
 #include <bitset>
 #include <optional>
 
@@ -62,11 +63,7 @@ std::bitset<MaxRooms + 1> linkedRooms(const RoomTable& rooms) {
 
 int searchedRoomNumber(Editor& ed) {
   Console& con = ed.console;
-  const std::bitset<MaxRooms + 1> linked = linkedRooms(ed.rooms);
-  int found = NoRoom;
-  for (int r = 1; r <= MaxRooms && found == NoRoom; ++r) {
-    if (roomFree(ed.rooms, r) && !linked.test(static_cast<std::size_t>(r))) found = r;
-  }
+  const int found = emptyRoomNumber(ed.rooms);
   goMessageRow(con);
   if (found == NoRoom) {
     writeText(con, "No empty rooms found. Press any key.");
@@ -83,19 +80,11 @@ int searchedRoomNumber(Editor& ed) {
   return found;
 }
 
-// Up brings the description of the room the user stands in: a start for a room much like it.
-std::string readDescription(Editor& ed) {
-  showPrompt(ed.console, "Enter Room Description:");
-  goMessageRow(ed.console);
-  return readLine(ed.console, "", true, LineKind::MapText,
-                  &ed.rooms.description[ed.state.currentRoom]);
-}
-
 void addSeparateRoom(Editor& ed, int room) {
   Console& con = ed.console;
   clearRoom(ed.rooms, room);
   showRoomView(ed, room);
-  ed.rooms.description[room] = readDescription(ed);
+  ed.rooms.description[room] = askRoomDescription(ed, ed.state.currentRoom);
   showRoomView(ed, room);
   ed.state.currentRoom = static_cast<std::int16_t>(room);
   markChanged(ed, addRoomChange(room));
@@ -115,11 +104,8 @@ void addConnectingRoom(Editor& ed, int room) {
       "Room aborted. Press any key.");
   if (!direction) return;
 
-  clearRoom(rooms, room);
-  rooms.description[room] = readDescription(ed);
-  linkRooms(rooms, current, *direction, room);
+  addLinkedRoom(ed, current, *direction, room, askRoomDescription(ed, current));
   showRoomView(ed, current);
-  markChanged(ed, addRoomChange(room));
   clearPromptRows(con);
 
   const Direction back = opposite(*direction);
@@ -136,6 +122,31 @@ void addConnectingRoom(Editor& ed, int room) {
 }
 
 }  // namespace
+
+int emptyRoomNumber(const RoomTable& rooms, int except) {
+  const std::bitset<MaxRooms + 1> linked = linkedRooms(rooms);
+  for (int r = 1; r <= MaxRooms; ++r) {
+    if (r != except && roomFree(rooms, r) && !linked.test(static_cast<std::size_t>(r))) return r;
+  }
+  return NoRoom;
+}
+
+// Up brings the description of the room the user stands in: a start for a room much like it.
+std::string askRoomDescription(Editor& ed, int like) {
+  showPrompt(ed.console, "Enter Room Description:");
+  goMessageRow(ed.console);
+  return readLine(ed.console, "", true, LineKind::MapText,
+                  &ed.rooms.description[std::clamp(like, 0, MaxRooms)]);
+}
+
+void addLinkedRoom(Editor& ed, int from, Direction d, int room, const std::string& description) {
+  RoomTable& rooms = ed.rooms;
+  clearRoom(rooms, room);
+  rooms.description[room] = description;
+  if (room > ed.state.roomCount) ed.state.roomCount = static_cast<std::int16_t>(room);
+  linkRooms(rooms, from, d, room);
+  markChanged(ed, addRoomChange(room));
+}
 
 void AddRoom(Editor& ed) {
   Console& con = ed.console;

@@ -1,5 +1,7 @@
 #include "commands/command_dialogue.h"
 
+#include "editor/main_screen.h"
+#include "model/edit_history.h"
 #include "model/room_table.h"
 #include "screen/prompt_rows.h"
 
@@ -35,6 +37,18 @@ void nameChange(Editor& ed, const std::string& name) {
 void markChanged(Editor& ed, const std::string& name) {
   ed.state.changedFlag = true;
   nameChange(ed, name);
+}
+
+RoomOnScreen currentRoomView(Editor& ed) {
+  const int room = ed.state.currentRoom;
+  return {room, [&ed, room] { showRoomView(ed, room); }};
+}
+
+bool recordNamedChange(Editor& ed, int roomBefore) {
+  if (ed.changeName.empty()) return false;
+  recordStep(ed.history, ed, ed.changeName, roomBefore);
+  ed.changeName.clear();
+  return true;
 }
 
 void refuse(Editor& ed, const std::string& message) {

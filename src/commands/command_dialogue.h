@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,18 @@ std::string askAndEcho(Editor& ed, const std::string& choices);
 void nameChange(Editor& ed, const std::string& name);
 // The map has changed: it wants saving, and undo knows the change by this name.
 void markChanged(Editor& ed, const std::string& name);
+
+// The room a command works on, and what shows it again after a change: on the main screen the
+// current room's room view, in the map view the sheet around the selected room.
+struct RoomOnScreen {
+  int room;
+  std::function<void()> show;
+};
+RoomOnScreen currentRoomView(Editor& ed);
+
+// The changes named since the last step become one step of the history; false when nothing
+// was named. roomBefore is the current room when they began.
+bool recordNamedChange(Editor& ed, int roomBefore);
 
 // A refusal on the message row: wait for any key, then blank both dialogue rows.
 void refuse(Editor& ed, const std::string& message);

@@ -9,6 +9,7 @@
 #include "commands/edit_texts.h"
 #include "commands/goto_room.h"
 #include "commands/key_help.h"
+#include "commands/map_view.h"
 #include "commands/open_map.h"
 #include "commands/room_list.h"
 #include "commands/save_map.h"
@@ -48,6 +49,7 @@ constexpr Command Commands[] = {
     {{'U', NoKey},        "Undo the last change",     AnyRoom,   Changes, Extra, {4, 0}, UndoChange},
     {{ctrl('Y'), NoKey},  "Redo it",                  AnyRoom,   Changes, Extra, {4, 1}, RedoChange},
     {{'M', NoKey},        "Room list and check",      AnyRoom,   Reads,   Extra, {4, 2}, RoomList},
+    {{'V', NoKey},        "Map view",                 NeedsRoom, Changes, Extra, {5, 1}, MapView},
     // F1 is the one function key that does something here, as it does in most programs.
     {{'?', F1},           "These keys",               AnyRoom,   Reads,   Extra, {5, 0}, KeyHelp},
 };

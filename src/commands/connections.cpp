@@ -7,7 +7,6 @@
 #include "commands/direction_choice.h"
 #include "commands/direction_keys.h"
 #include "commands/search_descriptions.h"
-#include "editor/main_screen.h"
 #include "model/map_check.h"
 #include "screen/prompt_rows.h"
 #include "text/number_entry.h"
@@ -103,10 +102,14 @@ int chosenTarget(Editor& ed) {
 
 }  // namespace
 
-void AddConnection(Editor& ed) {
+void AddConnection(Editor& ed) { addConnectionAt(ed, currentRoomView(ed)); }
+
+void RemoveConnection(Editor& ed) { removeConnectionAt(ed, currentRoomView(ed)); }
+
+void addConnectionAt(Editor& ed, const RoomOnScreen& at) {
   Console& con = ed.console;
   RoomTable& rooms = ed.rooms;
-  const int current = ed.state.currentRoom;
+  const int current = at.room;
   if (!hasFreeLink(rooms, current)) {
     refuseAtOnce(con, "No available connections for current room. Press any Key.");
     return;
@@ -121,7 +124,7 @@ void AddConnection(Editor& ed) {
       "Connection aborted. Press any key.");
   if (!direction) return;
   linkRooms(rooms, current, *direction, target);
-  showRoomView(ed, current);
+  at.show();
   clearPromptRows(con);
   markChanged(ed, connectionChange("Add Connection", current, *direction));
 
@@ -135,7 +138,7 @@ void AddConnection(Editor& ed) {
                       " connection to the new room? (Y/n) ");
   if (askAndEcho(ed, "YN") == "Y") {
     linkRooms(rooms, target, back, current);
-    showRoomView(ed, current);
+    at.show();
     showMessage(con, "Opposite connection added. Press any Key.");
   } else {
     showMessage(con, "Opposite connection not added. Press any Key.");
@@ -143,10 +146,10 @@ void AddConnection(Editor& ed) {
   waitForAnyKey(con);
 }
 
-void RemoveConnection(Editor& ed) {
+void removeConnectionAt(Editor& ed, const RoomOnScreen& at) {
   Console& con = ed.console;
   RoomTable& rooms = ed.rooms;
-  const int current = ed.state.currentRoom;
+  const int current = at.room;
   if (!hasLinkAboveZero(rooms, current)) {
     refuseAtOnce(con, "No connections available for deleting. Press any Key.");
     return;
@@ -180,7 +183,7 @@ void RemoveConnection(Editor& ed) {
       waitForAnyKey(con);
     }
   }
-  showRoomView(ed, current);
+  at.show();
 }
 
 }  // namespace tarvo

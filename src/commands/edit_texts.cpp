@@ -8,8 +8,10 @@
 
 namespace tarvo {
 
-void EditDescription(Editor& ed) {
-  const int room = ed.state.currentRoom;
+void EditDescription(Editor& ed) { editDescriptionAt(ed, currentRoomView(ed)); }
+
+void editDescriptionAt(Editor& ed, const RoomOnScreen& at) {
+  const int room = at.room;
   if (!isRoomNumber(room) || room > ed.state.roomCount) return;
   Console& con = ed.console;
   showPrompt(con, "Enter new Description for the current Room, or just Enter to keep the same:");
@@ -17,7 +19,7 @@ void EditDescription(Editor& ed) {
   std::string line = readLine(con, "", true, LineKind::MapText, &ed.rooms.description[room]);
   if (line.empty()) return;
   ed.rooms.description[room] = line;
-  showRoomView(ed, room);
+  at.show();
   markChanged(ed, "Edit Description" + numberText(room));
 }
 

@@ -28,15 +28,15 @@ constexpr const char* MovingRows[] = {
 };
 constexpr const char* TypingRows[] = {
     "#Typing a line",
-    "  {Left}, {Right} one character ({Right} at the end adds a blank)",
+    "  {Left}, {Right} one character ({Right} at the end adds a blank)  {Esc} empties it",
     "  {Ctrl+Left}, {Ctrl+Right} one word        {Home}, {End} the start, the end",
     "  {Backspace}, {Del} delete before, at      {Ctrl+End} delete to the end",
     "  {Ins} insert instead of overwrite       {Tab} blanks up to the next tab stop",
-    "  {Esc} empty the line                    {Enter} done",
-    "  {Up}, {F3} the description or the title as it is, to be edited",
-    "#In the room list",
-    "  {Up}, {Down}, {PgUp}, {PgDn}, {Home}, {End} or the room's number choose a room,",
-    "  {Enter} makes it the current room, {Esc} or {Q} goes back",
+    "  {Up}, {F3} the description or the title as it is, to edit   {Enter} done",
+    "#In the room list and the map view",
+    "  {Up}, {Down}, {PgUp}, {PgDn}, {Home}, {End} or the room's number choose in the list;",
+    "  in the map the moving keys, {Home} and {G} choose, {A}, {C}, {R}, {E}, {U}, {Ctrl+Y} build;",
+    "  {Enter} makes the room chosen the current room, {Esc} or {Q} goes back",
 };
 // clang-format on
 
@@ -87,7 +87,8 @@ void writeGridEntry(Console& con, int firstRow, HelpPlace place, const std::arra
 
 // Beside the commands: the terminal's own key, which works wherever the program waits for a
 // key and so is no key of any command.
-constexpr HelpPlace RedrawPlace = {5, 1};
+// The last place of the grid, whose column ends at the frame.
+constexpr HelpPlace RedrawPlace = {5, 2};
 
 }  // namespace
 
@@ -106,7 +107,7 @@ void KeyHelp(Editor& ed) {
     writeGridEntry(con, row, command.help, command.keys, command.label);
     gridRows = std::max(gridRows, command.help.row + 1);
   }
-  writeGridEntry(con, row, RedrawPlace, {keys::ctrl('L'), NoKey}, "The screen written again");
+  writeGridEntry(con, row, RedrawPlace, {keys::ctrl('L'), NoKey}, "Redraw the screen");
   row += gridRows;
   for (const char* text : TypingRows) writeHelpRow(con, row++, text);
   showMessage(con, "Press any key to return.");

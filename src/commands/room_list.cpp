@@ -186,43 +186,14 @@ struct RoomListView {
     }
   }
 
-  // The whole description, then the findings; what does not fit ends in ».
   void drawDetail() {
-    Console& c = con();
-    std::vector<Line> description, findings;
-    if (!rooms.empty()) {
-      const ListedRoom& listed = rooms[static_cast<std::size_t>(selected)];
-      for (std::string& row : wrapText(ed.rooms.description[listed.room], TextWidth)) {
-        description.push_back({std::move(row), ColourTable[0]});
-      }
-      for (const Finding& f : listed.findings) {
-        const bool error = f.severity == Severity::Error;
-        for (std::string& row : wrapText((error ? "! " : "* ") + sentence(f.text), TextWidth)) {
-          findings.push_back({std::move(row), error ? ErrorColour : WarningColour});
-        }
-      }
+    if (rooms.empty()) {
+      drawRoomDetail(con(), "", {}, DetailTop, DetailRows);
+      return;
     }
-    const std::size_t rows = DetailRows;
-    std::size_t shownDescription = description.size();
-    if (description.size() + findings.size() > rows) {
-      shownDescription = std::min(description.size(),
-                                  std::max<std::size_t>(rows - std::min(findings.size(), rows), 1));
-    }
-    std::vector<Line> lines(description.begin(),
-                            description.begin() + static_cast<std::ptrdiff_t>(shownDescription));
-    if (shownDescription < description.size()) lines.back().text = endsCut(lines.back().text);
-    for (const Line& l : findings) lines.push_back(l);
-    if (lines.size() > rows) {
-      lines.resize(rows);
-      lines.back().text = endsCut(lines.back().text);
-    }
-    for (std::size_t i = 0; i < rows; ++i) {
-      setCursor(c, DetailTop + static_cast<int>(i), 2);
-      setColour(c, i < lines.size() ? lines[i].colour : NormalColour);
-      const std::string text = i < lines.size() ? lines[i].text : "";
-      writeText(c, text + std::string(TextWidth - text.size(), ' '));
-    }
-    setColour(c, NormalColour);
+    const ListedRoom& listed = rooms[static_cast<std::size_t>(selected)];
+    drawRoomDetail(con(), ed.rooms.description[listed.room], listed.findings, DetailTop,
+                   DetailRows);
   }
 
   void drawChoice() {
@@ -275,6 +246,41 @@ struct RoomListView {
 };
 
 }  // namespace
+
+void drawRoomDetail(Console& con, const std::string& text, const std::vector<Finding>& found,
+                    int top, int rows) {
+  std::vector<Line> description, findings;
+  for (std::string& row : wrapText(text, TextWidth)) {
+    description.push_back({std::move(row), ColourTable[0]});
+  }
+  for (const Finding& f : found) {
+    const bool error = f.severity == Severity::Error;
+    for (std::string& row : wrapText((error ? "! " : "* ") + sentence(f.text), TextWidth)) {
+      findings.push_back({std::move(row), error ? ErrorColour : WarningColour});
+    }
+  }
+  const std::size_t shown = static_cast<std::size_t>(std::max(rows, 0));
+  std::size_t shownDescription = description.size();
+  if (description.size() + findings.size() > shown) {
+    shownDescription = std::min(description.size(),
+                                std::max<std::size_t>(shown - std::min(findings.size(), shown), 1));
+  }
+  std::vector<Line> lines(description.begin(),
+                          description.begin() + static_cast<std::ptrdiff_t>(shownDescription));
+  if (shownDescription < description.size()) lines.back().text = endsCut(lines.back().text);
+  for (const Line& l : findings) lines.push_back(l);
+  if (lines.size() > shown) {
+    lines.resize(shown);
+    if (!lines.empty()) lines.back().text = endsCut(lines.back().text);
+  }
+  for (std::size_t i = 0; i < shown; ++i) {
+    setCursor(con, top + static_cast<int>(i), 2);
+    setColour(con, i < lines.size() ? lines[i].colour : NormalColour);
+    const std::string row = i < lines.size() ? lines[i].text : "";
+    writeText(con, row + std::string(TextWidth - row.size(), ' '));
+  }
+  setColour(con, NormalColour);
+}
 
 std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
   std::vector<std::string> rows;

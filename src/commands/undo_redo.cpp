@@ -7,26 +7,38 @@
 namespace tarvo {
 namespace {
 
-// The map is back as the step found or left it: the room view and the title bar show it, and
-// the message row says what happened until a key is pressed.
-void report(Editor& ed, const EditStep* step, const std::string& done, const std::string& nothing) {
-  Console& con = ed.console;
-  if (step) {
-    showRoomView(ed, ed.state.currentRoom);
-    drawTitleBar(ed);
-  }
-  showMessage(con, step ? done + step->name + ". Press any key." : nothing);
-  waitForAnyKey(con);
+// The map is back as the step found or left it: the screen shows it, and the message row says
+// what happened until a key is pressed.
+const EditStep* report(Editor& ed, const EditStep* step,
+                       const std::function<void(const EditStep&)>& show, const std::string& done,
+                       const std::string& nothing) {
+  if (step) show(*step);
+  showMessage(ed.console, step ? done + step->name + ". Press any key." : nothing);
+  waitForAnyKey(ed.console);
+  return step;
+}
+
+void showMainScreen(Editor& ed) {
+  showRoomView(ed, ed.state.currentRoom);
+  drawTitleBar(ed);
 }
 
 }  // namespace
 
+const EditStep* undoChangeOn(Editor& ed, const std::function<void(const EditStep&)>& show) {
+  return report(ed, undoStep(ed.history, ed), show, "Undone: ", "Nothing to undo. Press any key.");
+}
+
+const EditStep* redoChangeOn(Editor& ed, const std::function<void(const EditStep&)>& show) {
+  return report(ed, redoStep(ed.history, ed), show, "Redone: ", "Nothing to redo. Press any key.");
+}
+
 void UndoChange(Editor& ed) {
-  report(ed, undoStep(ed.history, ed), "Undone: ", "Nothing to undo. Press any key.");
+  undoChangeOn(ed, [&](const EditStep&) { showMainScreen(ed); });
 }
 
 void RedoChange(Editor& ed) {
-  report(ed, redoStep(ed.history, ed), "Redone: ", "Nothing to redo. Press any key.");
+  redoChangeOn(ed, [&](const EditStep&) { showMainScreen(ed); });
 }
 
 }  // namespace tarvo

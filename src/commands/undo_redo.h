@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 
 #include "editor/editor.h"
+#include "model/edit_history.h"
 
 namespace tarvo {
 
@@ -9,5 +11,9 @@ namespace tarvo {
 void UndoChange(Editor& ed);
 // Ctrl+Y: the last change undone made again.
 void RedoChange(Editor& ed);
+// The same on a screen of the caller's: show draws the map as the step left it, before the
+// message row says which change it was. The step, or null when there was none.
+const EditStep* undoChangeOn(Editor& ed, const std::function<void(const EditStep&)>& show);
+const EditStep* redoChangeOn(Editor& ed, const std::function<void(const EditStep&)>& show);
 
 }  // namespace tarvo

@@ -79,6 +79,29 @@ constexpr StubPlace StubPlaces[5][5] = {
 
 bool isLabelCharacter(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '?'; }
 
+// The room's own cells left of its level mark: the number right-aligned, the finding's mark just
+// before it; a selected room has its mark in column 0 and all five cells in its colour.
+void drawRoomNumber(MapSheet& sheet, const SheetRoom& r, bool selected) {
+  const SheetRole numberRole = selected ? SheetRole::Selected : SheetRole::Room;
+  auto cell = [&](int c) -> SheetCell& {
+    return sheet.cells[static_cast<std::size_t>(r.row) * sheet.width + r.column + c];
+  };
+  for (int c = 0; c < RoomWidth; ++c) {
+    if (c < LevelColumn || cell(c).role != SheetRole::Level) cell(c) = {' ', numberRole};
+  }
+  const std::string digits = std::to_string(r.room);
+  const int first = NumberEnd + 1 - static_cast<int>(digits.size());
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    cell(first + static_cast<int>(i)) = {static_cast<std::uint8_t>(digits[i]), numberRole};
+  }
+  // The selection's mark wins column 0 over the finding's.
+  if (r.finding != SheetRole::Blank && first > 0) {
+    cell(first - 1) = {static_cast<std::uint8_t>(r.finding == SheetRole::Error ? '!' : '*'),
+                       r.finding};
+  }
+  if (selected) cell(0) = {SelectedMark, SheetRole::Selected};
+}
+
 class SheetDrawing {
  public:
   SheetDrawing(const MapModel& map, const MapLayout& layout) : map_(map), layout_(layout) {
@@ -117,7 +140,6 @@ class SheetDrawing {
   std::vector<bool> taken_;
   std::vector<int> grid_;
   int gridWidth_ = 0, gridHeight_ = 0;
-  std::array<SheetRole, MaxRooms + 1> finding_{};
 
   std::size_t gridIndex(int x, int y) const {
     return static_cast<std::size_t>(x - layout_.minX + 1) +
@@ -146,33 +168,22 @@ class SheetDrawing {
   }
 
   void markFindings() {
+    std::array<SheetRole, MaxRooms + 1> finding{};
     for (const Finding& f : checkMap(map_)) {
       if (!isRoomNumber(f.room)) continue;
-      SheetRole& role = finding_[f.room];
+      SheetRole& role = finding[f.room];
       if (f.severity == Severity::Error) {
         role = SheetRole::Error;
       } else if (role != SheetRole::Error) {
         role = SheetRole::Warning;
       }
     }
+    for (SheetRoom& r : sheet_.rooms) r.finding = finding[r.room];
   }
 
   void drawRoom(const SheetRoom& r) {
-    const bool selected = r.room == sheet_.selected;
-    const SheetRole numberRole = selected ? SheetRole::Selected : SheetRole::Room;
-    for (int c = 0; c < RoomWidth; ++c) put(r.column + c, r.row, ' ', numberRole);
-    const std::string digits = std::to_string(r.room);
-    const int first = NumberEnd + 1 - static_cast<int>(digits.size());
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-      put(r.column + first + static_cast<int>(i), r.row, static_cast<std::uint8_t>(digits[i]),
-          numberRole);
-    }
-    // The finding's mark stands just before the number; the selection's mark wins column 0.
-    if (finding_[r.room] != SheetRole::Blank && first > 0) {
-      put(r.column + first - 1, r.row, finding_[r.room] == SheetRole::Error ? '!' : '*',
-          finding_[r.room]);
-    }
-    if (selected) put(r.column, r.row, SelectedMark, SheetRole::Selected);
+    for (int c = 0; c < RoomWidth; ++c) taken_[index(r.column + c, r.row)] = true;
+    drawRoomNumber(sheet_, r, r.room == sheet_.selected);
     const bool up = link(r.room, 5) != 0, down = link(r.room, 6) != 0;
     if (up || down) {
       put(r.column + LevelColumn, r.row,
@@ -294,6 +305,15 @@ MapSheet drawMapSheet(const MapModel& map, const MapLayout& layout) {
 SheetCell MapSheet::at(int column, int row) const {
   if (column < 0 || row < 0 || column >= width || row >= height) return {};
   return cells[static_cast<std::size_t>(row) * width + column];
+}
+
+bool moveSelection(MapSheet& sheet, int room) {
+  const SheetRoom* to = sheet.find(room);
+  if (!to) return false;
+  if (const SheetRoom* from = sheet.find(sheet.selected)) drawRoomNumber(sheet, *from, false);
+  sheet.selected = room;
+  drawRoomNumber(sheet, *to, true);
+  return true;
 }
 
 const SheetRoom* MapSheet::find(int room) const {

@@ -77,6 +77,8 @@ struct SheetRoom {
   int room = 0;
   int column = 0;  // of the room's cell on the sheet, from 0
   int row = 0;
+  // Error or Warning when the map check finds fault with the room, else Blank.
+  SheetRole finding = SheetRole::Blank;
 };
 
 struct MapSheet {
@@ -97,6 +99,10 @@ struct MapSheet {
 // The sheet of a layout: a blank cell on every side of the grid leaves room for the stubs of
 // the rooms at its edges.
 MapSheet drawMapSheet(const MapModel& map, const MapLayout& layout);
+
+// The selection moved to another room of the sheet, nothing laid out anew: only the number
+// cells of the two rooms change. False, changing nothing, when the room is not on the sheet.
+bool moveSelection(MapSheet& sheet, int room);
 
 // The part of the sheet that a screen shows. Rooms are never cut: the left column is the
 // last one of a room's East link, the top row a row of South links, so that the rooms at

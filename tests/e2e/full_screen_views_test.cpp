@@ -1,5 +1,5 @@
-// The room list and the key help take the whole screen; closing them must leave the main
-// screen exactly as it was, every cell with its colours, and the cursor where it was.
+// The room list, the map view and the key help take the whole screen; closing them must leave the
+// main screen exactly as it was, every cell with its colours, and the cursor where it was.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -109,6 +109,51 @@ TEST_F(FullScreenView, RoomListClosedWithEscOrQLeavesTheMainScreenAsItWas) {
   s.sendKey("Esc");
   EXPECT_TRUE(s.waitFor([&] { return shown(s) == before; }))
       << differences(before, shown(s), s.cols());
+}
+
+TEST_F(FullScreenView, MapViewClosedWithEscOrQLeavesTheMainScreenAsItWas) {
+  for (const char* close : {"Esc", "q", "Q"}) opensAndComesBack("v", "Room 1  North 2", close);
+  // Moved about, to another level and back, and to a room by number, it still comes back.
+  const Shown before = shown(s);
+  s.sendKey("V");
+  ASSERT_TRUE(s.waitForText(15, "Room 1  North 2")) << s.dump();
+  for (const char* key : {"Right", "Left", "PgUp", "Home", "Down"}) s.sendKey(key);
+  ASSERT_TRUE(s.waitForText(15, "Room 3  No exits.")) << s.dump();
+  s.sendKey("g");
+  ASSERT_TRUE(s.waitForText(23, "Enter Room Number: [1 - 12]")) << s.dump();
+  s.sendKeys({"12", "Enter"});
+  ASSERT_TRUE(s.waitForText(15, "Room 12")) << s.dump();
+  s.sendKey("Esc");
+  EXPECT_TRUE(s.waitFor([&] { return shown(s) == before; }))
+      << differences(before, shown(s), s.cols());
+}
+
+TEST_F(FullScreenView, MapViewMarksTheSelectedRoomAndItsLinksInColour) {
+  s.sendKey("v");
+  ASSERT_TRUE(s.waitForText(15, "Room 1  North 2")) << s.dump();
+  // Room 1 in the middle: "»  1" in black on grey, its one-way South link in yellow.
+  int row = 0, col = 0;
+  for (int r = 2; r <= 13 && row == 0; ++r) {
+    for (int c = 2; c <= 79; ++c) {
+      if (s.cellText(r, c) == "»") row = r, col = c;
+    }
+  }
+  ASSERT_NE(row, 0) << s.dump();
+  EXPECT_EQ(s.cellText(row, col + 3), "1");
+  EXPECT_EQ(s.fg(row, col + 3), 0);
+  EXPECT_EQ(s.bg(row, col + 3), 7);
+  EXPECT_EQ(s.cellText(row + 1, col + 3), "▼") << s.dump();
+  EXPECT_EQ(s.fg(row + 1, col + 3), 14);
+  EXPECT_EQ(s.cellText(row, col + 5), "─");
+  EXPECT_EQ(s.fg(row, col + 5), 11);
+  EXPECT_EQ(s.fg(15, 2), 15);
+  EXPECT_EQ(s.fg(15, 10), 2);  // North in the colour of North
+  // Enter on another room makes it current, the room view drawn for it.
+  s.sendKey("Right");
+  ASSERT_TRUE(s.waitForText(15, "Room 5  West 1")) << s.dump();
+  s.sendKey("Enter");
+  EXPECT_TRUE(s.waitForText(2, "Current Room [Room 5]")) << s.dump();
+  EXPECT_TRUE(waitForRow(s, 23, "")) << s.dump();
 }
 
 TEST_F(FullScreenView, KeyHelpClosedWithAnyKeyLeavesTheMainScreenAsItWas) {

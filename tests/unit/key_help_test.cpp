@@ -56,10 +56,12 @@ TEST(KeyHelp, ListsEveryKeyOfTheMainLoopAndOfLineInput) {
       // line input
       "Left, Right one character", "Ctrl+Left, Ctrl+Right one word", "Home, End the start",
       "Backspace, Del delete", "Ctrl+End delete to the end", "Ins insert instead of overwrite",
-      "Tab blanks", "Esc empty the line", "Enter done", "Up, F3 the description or the title",
-      // the room list
-      "Up, Down, PgUp, PgDn, Home, End or the room's number", "Enter makes it the current room",
-      "Ctrl+L The screen written again", "Press any key to return.", " Keys of Tarvo "};
+      "Tab blanks", "Esc empties it", "Enter done", "Up, F3 the description or the title",
+      // the room list and the map view
+      "Up, Down, PgUp, PgDn, Home, End or the room's number",
+      "in the map the moving keys, Home and G choose, A, C, R, E, U, Ctrl+Y build",
+      "Enter makes the room chosen the current room", "Ctrl+L Redraw the screen",
+      "Press any key to return.", " Keys of Tarvo "};
   for (const char* text : listed) EXPECT_NE(find(s, text).first, 0) << text;
   // Every command of the command table, its keys in the key colour.
   for (const Command& c : commandTable()) {

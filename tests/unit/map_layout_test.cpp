@@ -95,6 +95,33 @@ TEST(MapSheet, TheSelectedRoomStandsOutAndKeepsItsMarks) {
   EXPECT_EQ(sheet.at(two->column + 3, two->row), (SheetCell{'2', SheetRole::Room}));
 }
 
+// Moving the selection on a kept sheet gives the cells that drawing the same layout with the
+// other room selected gives: both rooms' marks right, nothing else touched.
+TEST(MapSheet, MovingTheSelectionRedrawsOnlyTheTwoRooms) {
+  struct Move {
+    const char* map;
+    int from, to;
+  } moves[] = {{"grid_oneway.map", 1, 2}, {"grid_oneway.map", 2, 1},  {"grid_motel.map", 150, 300},
+               {"grid_levels.map", 1, 3}, {"grid_damaged.map", 1, 2}, {"grid_claim.map", 1, 5}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::string(m.map) + " " + std::to_string(m.from) + " to " + std::to_string(m.to));
+    auto map = loadFixture(m.map);
+    MapLayout layout = layOutMap(*map, m.from);
+    MapSheet sheet = drawMapSheet(*map, layout);
+    ASSERT_TRUE(moveSelection(sheet, m.to));
+    layout.selected = m.to;
+    const MapSheet expected = drawMapSheet(*map, layout);
+    EXPECT_EQ(sheet.selected, m.to);
+    EXPECT_TRUE(sheet.cells == expected.cells) << sheetText(sheet) << "\n" << sheetText(expected);
+  }
+  auto map = loadFixture("grid_claim.map");
+  MapSheet sheet = drawMapSheet(*map, layOutMap(*map, 1));
+  const std::vector<SheetCell> before = sheet.cells;
+  EXPECT_FALSE(moveSelection(sheet, 4));  // crowded off the sheet
+  EXPECT_EQ(sheet.selected, 1);
+  EXPECT_TRUE(sheet.cells == before);
+}
+
 // Maps of every kind of fault: links to any room or none, some with their way back, some to
 // rooms not in use, above the room count or outside the table.
 std::unique_ptr<MapModel> randomMap(std::mt19937& random) {
