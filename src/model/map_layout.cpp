@@ -7,12 +7,16 @@
 #include <unordered_map>
 
 #include "model/map_check.h"
+#include "model/room_table.h"
 #include "text/cp437.h"
 
 namespace tarvo {
 namespace {
 
-constexpr int North = 1, South = 2, West = 3, East = 4;
+// The four ways of a level, numbered as the room table numbers its links.
+constexpr int North = indexOf(Direction::North), South = indexOf(Direction::South),
+              West = indexOf(Direction::West), East = indexOf(Direction::East);
+static_assert(North == 1 && South == 2 && West == 3 && East == 4, "the steps below follow them");
 constexpr int StepX[5] = {0, 0, 0, -1, 1};
 constexpr int StepY[5] = {0, -1, 1, 0, 0};
 
