@@ -4,6 +4,7 @@
 
 #include "editor/exit_screen.h"
 #include "model/edit_history.h"
+#include "model/map_names.h"
 #include "storage/error_log.h"
 #include "storage/rescue_file.h"
 
@@ -63,9 +64,12 @@ RescueNote rescueEditedMap(Editor& ed) {
   if (!ed.state.changedFlag) return {};
   // The recovery file, where one is kept, is the rescue: brought up to the map as it stands.
   std::optional<std::string> name =
-      ed.recovery.path.empty() ? writeRescueFile(ed)
-                               : writeRescueFile(ed, ed.recovery, changesOverFile(ed.history));
+      ed.recovery.path.empty() && ed.recovery.adopted.empty()
+          ? writeRescueFile(ed)
+          : writeRescueFile(ed, ed.recovery, changesOverFile(ed.history));
   if (!name) return {"Unsaved map could not be written.", true};
+  // The recovery file beside the map is named as the map is.
+  if (*name == rescueName(ed.recovery.mapPath, 0)) *name = rescueName(ed.state.mapName, 0);
   return {"Unsaved map written to " + *name + ".", false};
 }
 
