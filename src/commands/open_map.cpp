@@ -135,7 +135,7 @@ bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName)
   ed.state.newMapFlag = !ed.diskStamp.known;
   ed.rescueFile = path;
   // The next change replaces the file it was opened from, rather than keeping it aside.
-  adoptRecoveryFile(ed.recovery, path);
+  adoptRecoveryFile(ed.recovery, fullMapPath(path));
   finishLoad(ed);
   return true;
 }
