@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <thread>
@@ -273,39 +275,45 @@ struct Step {
 std::vector<Step> randomSteps(std::mt19937& random, int count) {
   std::vector<Step> steps;
   int added = 20;
+  // A room of its own, current then: nothing leads out of it yet.
+  auto addRoom = [&](const std::string& n) {
+    return "ase" + std::to_string(++added) + "\rxRoom " + n + "\rx";
+  };
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     switch (random() % 6) {
       case 0: steps.push_back({"tT" + n + "\r", "T" + n}); break;
       case 1: steps.push_back({"eDesk " + n + "\r", ""}); break;
-      case 2:
-        steps.push_back({"ase" + std::to_string(++added) + "\rxRoom " + n + "\rx", ""});
-        break;
-      case 3:
-        steps.push_back({"ce" + std::to_string(added) + "\r" + keyBytes("Right") + "yx", ""});
-        break;
-      case 4: steps.push_back({"de" + std::to_string(added) + "\ry", ""}); break;
+      case 2: steps.push_back({addRoom(n), ""}); break;
+      // East to room 1, and back when room 1's west is free (else a key for the refusal).
+      case 3: steps.push_back({addRoom(n) + "ce1\r" + keyBytes("Right") + "yx", ""}); break;
+      case 4: steps.push_back({"de" + std::to_string(added) + "\ry\r", ""}); break;
       default: steps.push_back({"ux", ""}); break;
     }
   }
   return steps;
 }
 
-// S and Q: a pass that reads the map only, whose question shows that the one before it ended.
-const std::string Marker = "sq";
+// A key for a dialogue still waiting for any key, then S, Q and Enter: a pass that reads the
+// map only, whose question shows that the one before it ended.
+const std::string Marker = "xsq\r";
 
 class KilledEditing : public testing::TestWithParam<int> {};
 
 TEST_P(KilledEditing, OffersTheMapOfTheLastFinishedPass) {
   constexpr int Scripts = 5, KillsPerScript = 10, Steps = 10;
   std::mt19937 random(4711 + GetParam());
+  int early = 0;  // kills that came before the last pass had ended
   for (int script = 0; script < Scripts; ++script) {
     const std::vector<Step> steps = randomSteps(random, Steps);
     std::string keys;
     for (const Step& step : steps) keys += step.keys + Marker;
 
-    // The replay: one step at a time, the recovery file read after each.
-    std::vector<std::string> after;  // after[k]: the file once k steps have finished
+    // The replay: one step at a time. A step may take several passes, each of which the
+    // file records; the states at the ends of passes are read back from every whole record
+    // the file held after the step.
+    std::vector<std::string> passes{""};  // every state a pass ended in, in order
+    std::vector<std::size_t> stepEnd{0};  // stepEnd[k]: where the state after k steps is
     std::chrono::steady_clock::duration typedAhead{};
     {
       TempDir dir;
@@ -313,15 +321,26 @@ TEST_P(KilledEditing, OffersTheMapOfTheLastFinishedPass) {
       PtySession s;
       s.start(inFolder(dir));
       ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
-      after.push_back(recovered(dir / "TINY.SAV"));
+      std::string before;
       for (const Step& step : steps) {
-        s.send(step.keys + "s");
+        s.send(step.keys + "xs");
         ASSERT_TRUE(s.waitForText(23, "Q to abort, or Enter for TINY.MAP")) << s.dump();
-        s.send("q");
+        s.send("q\r");
         ASSERT_TRUE(waitForIdle(s)) << s.dump();
-        after.push_back(recovered(dir / "TINY.SAV"));
+        const std::string journal = dir.read("TINY.SAV");
+        std::size_t from = journal.rfind(before, 0) == 0 ? before.size() : 0;
+        for (std::size_t cut = journal.find('\n', from); cut != std::string::npos;
+             cut = journal.find('\n', cut + 1)) {
+          dir.write("cut", journal.substr(0, cut + 1));
+          const std::string state = recovered(dir / "cut");
+          if (!state.empty() && state != passes.back()) passes.push_back(state);
+        }
+        if (journal.empty() && !passes.back().empty()) passes.push_back("");
+        before = journal;
+        stepEnd.push_back(passes.size() - 1);
+        EXPECT_EQ(passes.back(), recovered(dir / "TINY.SAV"));
       }
-      EXPECT_NE(after.back(), after.front()) << "the script changed nothing";
+      EXPECT_GT(passes.size(), 1u) << "the script changed nothing";
       s.signal(SIGKILL);
       s.waitExit();
       // How long the whole script takes typed ahead: the kills fall within it.
@@ -359,7 +378,10 @@ TEST_P(KilledEditing, OffersTheMapOfTheLastFinishedPass) {
       }
       const std::string kept = recovered(dir / "TINY.SAV");
       bool matched = false;
-      for (std::size_t k = atLeast; k < after.size() && !matched; ++k) matched = kept == after[k];
+      for (std::size_t k = stepEnd[atLeast]; k < passes.size() && !matched; ++k) {
+        matched = kept == passes[k];
+      }
+      if (kept != passes.back()) ++early;
       EXPECT_TRUE(matched) << "the recovery file is no state from step " << atLeast << " on:\n"
                            << kept;
       PtySession again;
@@ -373,6 +395,8 @@ TEST_P(KilledEditing, OffersTheMapOfTheLastFinishedPass) {
       again.waitExit();
     }
   }
+  std::cout << "killed while editing: " << early << " of " << Scripts * KillsPerScript
+            << " runs ended before their last pass\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledEditing, testing::Range(0, 4));
