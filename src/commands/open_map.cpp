@@ -1,5 +1,7 @@
 #include "commands/open_map.h"
 
+#include <optional>
+
 #include "commands/command_dialogue.h"
 #include "commands/map_keeping.h"
 #include "commands/save_map.h"
@@ -100,8 +102,12 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
   MapLock next;
   MapOpening opening = MapOpening::Ours;
   if (!atStartup) opening = openingOf(ed, next, name);
+  // A recovery file named as the map is read as the map it holds.
+  const std::string path = resolvePath(name);
+  std::optional<RecoveryContents> kept = readRecoveryFile(path);
   TextFile file;
-  if (openMapFile(ed.failure, file, name)) {
+  if (kept && kept->journal ? openRecoveryFile(ed.failure, file, path)
+                            : openMapFile(ed.failure, file, name)) {
     if (opening != MapOpening::Ours) {
       releaseMapLock(ed.lock);
       ed.lock = std::move(next);
