@@ -107,7 +107,11 @@ int main(int argc, char** argv) {
   tarvo::TerminalDevice term;
   // Unsaved edits survive a closed terminal window or a kill; the line saying where they
   // went stays on the terminal.
-  term.onHangup = [&ed] { return tarvo::rescueUnsavedMap(*ed); };
+  term.onHangup = [&ed] {
+    tarvo::RescueNote note = tarvo::rescueEditedMap(*ed);
+    tarvo::releaseMapLock(ed->lock);
+    return tarvo::TerminalDevice::Farewell{note.line, note.failed ? 1 : 0};
+  };
   term.unsavedChanges = [&ed] { return ed->state.changedFlag; };
   try {
     term.start();
@@ -116,14 +120,16 @@ int main(int argc, char** argv) {
   } catch (const tarvo::ProgramEnd& end) {
     // The map is settled now: a hangup while the last screen goes out writes no rescue file.
     term.onHangup = nullptr;
+    tarvo::releaseMapLock(ed->lock);
     term.present(ed->console);
     term.restore();
     return end.status;
   } catch (const std::exception& e) {
-    std::string note = tarvo::rescueUnsavedMap(*ed);
+    tarvo::RescueNote note = tarvo::rescueEditedMap(*ed);
+    tarvo::releaseMapLock(ed->lock);
     term.restore();
     std::fprintf(stderr, "tarvo: %s\n", e.what());
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    if (!note.line.empty()) std::fprintf(stderr, "%s\n", note.line.c_str());
     return 1;
   }
   return 0;

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "editor/exit_screen.h"
+#include "model/edit_history.h"
+#include "model/map_names.h"
 #include "storage/error_log.h"
 #include "storage/rescue_file.h"
 
@@ -41,21 +43,34 @@ void fatalError(Editor& ed, const std::string& message) {
     writeLine(con, "");
   }
   // The report and the log are kept; the edits need not be lost with them.
-  reportRescue(ed);
-  throw ProgramEnd{0};
+  throw ProgramEnd{reportRescue(ed) ? 1 : 0};
 }
 
 void reportErrorNumber(Editor& ed, int number) { fatalError(ed, errorNumberMessage(number)); }
 
-void reportRescue(Editor& ed) {
-  std::string note = rescueUnsavedMap(ed);
-  if (!note.empty()) writeLine(ed.console, note);
+bool reportRescue(Editor& ed) {
+  RescueNote note = rescueEditedMap(ed);
+  if (!note.line.empty()) writeLine(ed.console, note.line);
+  return note.failed;
 }
 
 std::string rescueUnsavedMap(const MapModel& map) {
   if (!map.state.changedFlag) return "";
   std::optional<std::string> name = writeRescueFile(map);
   return name ? "Unsaved map written to " + *name + "." : "Unsaved map could not be written.";
+}
+
+RescueNote rescueEditedMap(Editor& ed) {
+  if (!ed.state.changedFlag) return {};
+  // The recovery file, where one is kept, is the rescue: brought up to the map as it stands.
+  std::optional<std::string> name =
+      ed.recovery.path.empty() && ed.recovery.adopted.empty()
+          ? writeRescueFile(ed)
+          : writeRescueFile(ed, ed.recovery, changesOverFile(ed.history));
+  if (!name) return {"Unsaved map could not be written.", true};
+  // The recovery file beside the map is named as the map is.
+  if (*name == rescueName(ed.recovery.mapPath, 0)) *name = rescueName(ed.state.mapName, 0);
+  return {"Unsaved map written to " + *name + ".", false};
 }
 
 }  // namespace tarvo

@@ -1,6 +1,9 @@
 #include "commands/open_map.h"
 
+#include <optional>
+
 #include "commands/command_dialogue.h"
+#include "commands/map_keeping.h"
 #include "commands/save_map.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
@@ -95,10 +98,26 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup) {
     name = withMapExtension(name);
   }
 
+  // Start-up has taken the lock already; another map is asked about before it is read.
+  MapLock next;
+  MapOpening opening = MapOpening::Ours;
+  if (!atStartup) opening = openingOf(ed, next, name);
+  // A recovery file named as the map is read as the map it holds.
+  const std::string path = resolvePath(name);
+  std::optional<RecoveryContents> kept = readRecoveryFile(path);
   TextFile file;
-  if (openMapFile(ed.failure, file, name)) {
+  if (kept && kept->journal ? openRecoveryFile(ed.failure, file, path)
+                            : openMapFile(ed.failure, file, name)) {
+    if (opening != MapOpening::Ours) {
+      releaseMapLock(ed.lock);
+      ed.lock = std::move(next);
+      ed.readOnly = opening == MapOpening::ReadOnly;
+    }
+    // The last map's changes were saved or let go with the save-first question.
+    dropRecovery(ed);
     readMapShowingProgress(ed, file, name);
   } else if (!atStartup) {
+    releaseMapLock(next);
     clearPromptRows(con);
     showPrompt(con, "Unable to load " + name + ". Press any key to return to Menu.");
     waitForAnyKey(con);
@@ -121,6 +140,8 @@ bool loadRescue(Editor& ed, const std::string& path, const std::string& mapName)
   ed.diskStamp = stampOfFile(resolvePath(mapName));
   ed.state.newMapFlag = !ed.diskStamp.known;
   ed.rescueFile = path;
+  // The next change replaces the file it was opened from, rather than keeping it aside.
+  adoptRecoveryFile(ed.recovery, fullMapPath(path));
   finishLoad(ed);
   return true;
 }

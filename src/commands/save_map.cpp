@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "commands/command_dialogue.h"
+#include "commands/map_keeping.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/map_names.h"
@@ -149,11 +150,20 @@ bool keepBackup(Editor& ed, const ResolvedName& source, const ResolvedName& back
 bool saveMap(Editor& ed, SaveVariant variant) {
   std::string answer = askTargetName(ed, variant);
   if (answer == "Q") {
-    if (variant == SaveVariant::SaveOnQuit) showExitScreen(ed);
+    if (variant == SaveVariant::SaveOnQuit) {
+      // Quitting without saving lets the changes go.
+      dropRecovery(ed);
+      showExitScreen(ed);
+    }
     return false;
   }
   if (answer.empty()) return false;
   const SaveTarget target = findSaveTarget(ed, withMapExtension(answer));
+  // Another Tarvo edits the map's own file: this one's copy goes elsewhere.
+  if (ed.readOnly && (target.ownFile || target.name == ed.state.mapName)) {
+    refuseSave(ed, target.name + " is open read-only. Save it under another name. Press any key.");
+    return false;
+  }
 
   // Known before any backup is made, so a name that cannot be written leaves no trace.
   if (!canWriteTarget(ed.failure, target.file)) {
@@ -198,9 +208,12 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   ed.diskStamp = written.stamp;
   ed.state.changedFlag = false;
   if (variant != SaveVariant::SaveFirst) ed.state.newMapFlag = false;
+  const bool renamed = target.name != ed.state.mapName;
   ed.state.mapName = target.name;
   markSaved(ed.history, ed);
   removeRescueFile(ed);
+  dropRecovery(ed);
+  if (renamed) lockRenamedMap(ed);
   showFinished(ed, variant, warning);
   drawTitleBar(ed);
   return true;
@@ -229,6 +242,8 @@ void QuitToDos(Editor& ed) {
     return;
   }
   askQuitToDos(ed);
+  // The user chose to let the changes go.
+  if (ed.state.quitFlag) dropRecovery(ed);
 }
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "commands/direction_keys.h"
+#include "commands/map_keeping.h"
 #include "editor/exit_screen.h"
 #include "editor/main_screen.h"
 #include "model/edit_history.h"
@@ -59,6 +60,7 @@ void mainLoopPass(Editor& ed) {
 #endif
   const long scrollsBefore = ed.console.scrolls;
   const int roomBefore = ed.state.currentRoom;
+  const std::uint64_t revisionBefore = ed.history.revision;
   // A command is one key and nothing is typed on the map: a cursor there would only blink in
   // the corner the last pass left it in. Questions and typed lines show it where they take keys.
   ed.console.hideCursor = true;
@@ -67,8 +69,13 @@ void mainLoopPass(Editor& ed) {
   // A key is a direction or a command, never both: no command key moves, no direction runs.
   moveThroughExit(ed, read.direction);
   const Command* command = commandFor(read.key);
-  if (command && (!command->needsRoom || hasRoom(ed))) command->run(ed);
+  if (command && (!command->needsRoom || hasRoom(ed)) &&
+      !(command->changesMap && refuseReadOnly(ed))) {
+    command->run(ed);
+  }
   recordChange(ed, roomBefore);
+  // Only a pass that moved the map through its history touches the disk.
+  if (ed.history.revision != revisionBefore) keepRecovery(ed);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the
   // main screen comes back whole before the next key.

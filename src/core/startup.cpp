@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "commands/command_dialogue.h"
+#include "commands/map_keeping.h"
 #include "commands/open_map.h"
 #include "core/main_loop.h"
 #include "editor/exit_screen.h"
@@ -34,17 +35,36 @@ bool asksForHelp(const std::string& mapName) {
   showExitScreen(ed);
 }
 
-// A rescue file newer than the map holds edits that the map lacks: offered before the map
-// is read. True when the rescued map was opened.
+// "Rescue file PATH of DATE TIME is newer than NAME." within the columns the prompt row
+// clears: a path too long for them loses its start.
+std::string rescueOffer(const RescueFile& rescue, const std::string& mapName) {
+  constexpr std::size_t Room = 75;
+  const DateTime when = dateTimeOf(rescue.modified);
+  auto line = [&](const std::string& path) {
+    return "Rescue file " + path + " of " + when.date + " " + when.time + " is newer than " +
+           mapName + ".";
+  };
+  std::string text = line(rescue.path);
+  if (text.size() <= Room) return text;
+  const std::size_t over = text.size() - Room + 3;
+  return over < rescue.path.size() ? line("..." + rescue.path.substr(over)) : text;
+}
+
+// A rescue or recovery file newer than the map holds edits that the map lacks: offered
+// before the map is read, with how many changes it holds when that is known. True when the
+// rescued map was opened.
 bool offerRescue(Editor& ed, const std::string& mapName) {
   std::optional<RescueFile> rescue = findNewerRescue(mapName);
   if (!rescue) return false;
   Console& con = ed.console;
-  DateTime when = dateTimeOf(rescue->modified);
+  std::string holds;
+  if (rescue->changes > 0) {
+    holds = "It holds " + std::to_string(rescue->changes) +
+            (rescue->changes == 1 ? " change. " : " changes. ");
+  }
   clearPromptRows(con);
-  showPrompt(con, "Rescue file " + rescue->path + " of " + when.date + " " + when.time +
-                      " is newer than " + mapName + ".");
-  showMessage(con, "Open it instead? (y/N) ");
+  showPrompt(con, rescueOffer(*rescue, mapName));
+  showMessage(con, holds + "Open it instead? (y/N) ");
   return askAndEcho(ed, "NY") == "Y" && loadRescue(ed, rescue->path, mapName);
 }
 
@@ -75,7 +95,11 @@ void runTarvo(Editor& ed, const std::string& commandTail) {
   ed.state.newMapFlag = false;
   ed.state.quitFlag = false;
   ed.state.mapTitle.clear();
-  if (!offerRescue(ed, mapName)) loadMap(ed, mapName, true);
+  // Said before anything is read: while another Tarvo has the map open, its recovery file
+  // is that Tarvo's own and is not offered.
+  const MapOpening opening = openingOf(ed, ed.lock, mapName);
+  ed.readOnly = opening == MapOpening::ReadOnly;
+  if (opening != MapOpening::Free || !offerRescue(ed, mapName)) loadMap(ed, mapName, true);
   drawTitleBar(ed);
   drawDirectionLetters(ed);
   showRoomView(ed, ed.state.currentRoom);

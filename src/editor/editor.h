@@ -4,6 +4,8 @@
 #include "model/edit_history.h"
 #include "model/editor_state.h"
 #include "screen/console.h"
+#include "storage/map_lock.h"
+#include "storage/recovery_file.h"
 
 namespace tarvo {
 
@@ -17,6 +19,19 @@ struct Editor : MapModel {
   // What the command running now calls its change; the main loop keeps the pass's change
   // under the first name it was given and then forgets the name.
   std::string changeName;
+
+  // The map as it stands, kept on disk after every change until it is saved.
+  RecoveryKeeper recovery;
+  // Keeps the recovery file and the lock beside the map; off only where tests drive the
+  // editor without the program around it.
+  bool keepsFilesBeside = true;
+  // The keeping failed and the user was told: not told again until it works once more.
+  bool recoveryWarned = false;
+  // Held for as long as the map is open, so another Tarvo knows of it.
+  MapLock lock;
+  // Another Tarvo holds the map: nothing changes it here, and it is saved only under
+  // another name.
+  bool readOnly = false;
 };
 
 }  // namespace tarvo

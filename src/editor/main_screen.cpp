@@ -165,10 +165,13 @@ void drawTitleBar(Editor& ed) {
   setColour(con, PromptColour);
   // The bar keeps its blanks and brackets and shortens a long title: 77 characters centred
   // still start in column 2, inside the frame.
-  constexpr std::size_t BarWidth = 77, Decoration = 5;
-  std::string name = ed.state.mapName.substr(0, BarWidth - Decoration);
-  std::size_t titleRoom = BarWidth - Decoration - name.size();
-  std::string text = name + " [" + ed.state.mapTitle.substr(0, titleRoom) + "]";
+  // A map another Tarvo holds says so after the title, in the same colours.
+  constexpr std::size_t BarWidth = 77;
+  const std::string mark = ed.readOnly ? " (read-only)" : "";
+  const std::size_t decoration = 5 + mark.size();
+  std::string name = ed.state.mapName.substr(0, BarWidth - decoration);
+  std::size_t titleRoom = BarWidth - decoration - name.size();
+  std::string text = name + " [" + ed.state.mapTitle.substr(0, titleRoom) + "]" + mark;
   writeCentred(con, 1, text, true, false);
   setColour(con, NormalColour);
 }

@@ -119,6 +119,7 @@ bool recordStep(EditHistory& h, const MapModel& map, const std::string& name, in
   h.stepBytes += step.bytes;
   h.steps.push_back(std::move(step));
   ++h.undoable;
+  ++h.revision;
   keepWithinLimits(h);
   return true;
 }
@@ -127,6 +128,7 @@ const EditStep* undoStep(EditHistory& h, MapModel& map) {
   if (h.undoable == 0) return nullptr;
   const EditStep& step = h.steps[--h.undoable];
   apply(h, map, step, false);
+  ++h.revision;
   noteWhetherSaved(h, map);
   return &step;
 }
@@ -135,8 +137,15 @@ const EditStep* redoStep(EditHistory& h, MapModel& map) {
   if (h.undoable == h.steps.size()) return nullptr;
   const EditStep& step = h.steps[h.undoable++];
   apply(h, map, step, true);
+  ++h.revision;
   noteWhetherSaved(h, map);
   return &step;
+}
+
+int changesOverFile(const EditHistory& h) {
+  if (!h.savedAt) return -1;
+  const std::size_t done = stepsDone(h);
+  return static_cast<int>(done > *h.savedAt ? done - *h.savedAt : *h.savedAt - done);
 }
 
 void markSaved(EditHistory& h, const MapModel& map) {

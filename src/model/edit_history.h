@@ -59,6 +59,8 @@ struct EditHistory {
   std::size_t dropped = 0;             // steps let go from the front to keep within the limits
   std::size_t stepBytes = 0;           // the bytes of all steps
   std::optional<std::size_t> savedAt;  // steps done since the start when the file matched
+  // Counts every step kept, undone or redone: the map has moved when it differs.
+  std::uint64_t revision = 0;
 };
 
 // A history with no step, whose image is the map; the map counts as saved unless it is
@@ -74,6 +76,10 @@ bool recordStep(EditHistory& history, const MapModel& map, const std::string& na
 // the changed flag then says whether that is the saved map. nullptr when there is no step.
 const EditStep* undoStep(EditHistory& history, MapModel& map);
 const EditStep* redoStep(EditHistory& history, MapModel& map);
+
+// How many steps lie between the map as it stands and its file: -1 when not known (the map
+// was not read from its file, or a new change was made after undoing past it).
+int changesOverFile(const EditHistory& history);
 
 // The map as it stands is now the one in its file.
 void markSaved(EditHistory& history, const MapModel& map);

@@ -343,7 +343,7 @@ void TerminalDevice::dropHiddenKeys() {
   while (!pending_.empty()) {
     bool quits = isQuitKey(pending_.front());
     pending_.pop_front();
-    if (quits && !hasUnsavedChanges()) leave();
+    if (quits && !hasUnsavedChanges()) leaveThroughHangup();
     beep();
   }
 }
@@ -475,20 +475,25 @@ void TerminalDevice::writeAll(const std::string& bytes) {
   }
 }
 
-void TerminalDevice::leave(const std::string& note) {
+void TerminalDevice::leave(const std::string& note, int status) {
   std::string freshLine;
   appendCup(freshLine, noticeShown_ ? noticeRows_ : shownRows(), 1);
   freshLine += "\r\n";
   if (!note.empty()) freshLine += note + "\r\n";
   restore();
   writeAll(freshLine);
-  std::exit(0);
+  std::exit(status);
 }
 
 void TerminalDevice::hangUp() {
   if (hangingUp_) std::_Exit(0);
   hangingUp_ = true;
-  leave(onHangup ? onHangup() : "");
+  leaveThroughHangup();
+}
+
+void TerminalDevice::leaveThroughHangup() {
+  Farewell farewell = onHangup ? onHangup() : Farewell{};
+  leave(farewell.line, farewell.status);
 }
 
 }  // namespace tarvo

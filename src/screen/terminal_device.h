@@ -48,8 +48,12 @@ class TerminalDevice : public Device {
 
   // Called on a signal that ends the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...)
   // or a lost terminal, from the main flow, before the terminal is restored and the process
-  // ends with status 0. What it returns is written on the line below the last screen.
-  std::function<std::string()> onHangup;
+  // ends. Its line is written below the last screen, and its status ends the process.
+  struct Farewell {
+    std::string line;
+    int status = 0;
+  };
+  std::function<Farewell()> onHangup;
   // Whether the map has unsaved changes. Without them, Esc, q or Ctrl+C typed while the
   // terminal is too small ends the program at once; unset counts as having them.
   std::function<bool()> unsavedChanges;
@@ -73,7 +77,9 @@ class TerminalDevice : public Device {
   void writeAll(const std::string& bytes);
   // Restores the terminal with the shell's prompt to come on a line of its own, after the
   // note when there is one, and ends.
-  [[noreturn]] void leave(const std::string& note = "");
+  [[noreturn]] void leave(const std::string& note, int status);
+  // Ends the program through onHangup: nothing unsaved is lost and nothing held is kept.
+  [[noreturn]] void leaveThroughHangup();
   [[noreturn]] void hangUp();
 
   int in_;

@@ -335,7 +335,7 @@ void runCase(const fs::path& folder) {
   if (fs::exists(folder / "args")) {
     for (const auto& line : linesOf(folder / "args")) args.push_back(line.text);
   } else {
-    args = dir.names();
+    args = dir.namesBesideLocks();
     if (args.size() > 1) {
       throw CaseError("the folder starts with " + joined(args) + ": say in args which to open");
     }
@@ -389,7 +389,7 @@ void runCase(const fs::path& folder) {
       std::string name = fs::relative(e.path(), folder / "expect").string();
       if (!dir.exists(name)) {
         ADD_FAILURE() << "expect/" << name << ": no such file; the folder holds "
-                      << joined(dir.names());
+                      << joined(dir.namesBesideLocks());
         continue;
       }
       std::string expected = bytesOf(e.path()), actual = dir.read(name);
@@ -402,7 +402,7 @@ void runCase(const fs::path& folder) {
   for (const auto& [fixtureName, name] : sameAsFixtures) {
     if (!dir.exists(name)) {
       ADD_FAILURE() << "expect-fixtures: no file " << name << "; the folder holds "
-                    << joined(dir.names());
+                    << joined(dir.namesBesideLocks());
       continue;
     }
     std::string expected = fixtureBytes(fixtureName), actual = dir.read(name);
@@ -417,7 +417,7 @@ void runCase(const fs::path& folder) {
     }
   }
   if (names) {
-    EXPECT_EQ(joined(dir.names()), joined(*names)) << "folder: the names in the folder";
+    EXPECT_EQ(joined(dir.namesBesideLocks()), joined(*names)) << "folder: the names in the folder";
   }
 }
 

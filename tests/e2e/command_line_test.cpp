@@ -133,7 +133,8 @@ Outcome runWith(const std::vector<std::string>& args, Stream in, Stream out) {
   close(pipeFds[0]);
   close(master);
   close(slave);
-  EXPECT_TRUE(dir.names().empty()) << "no file is made without a terminal or for an option";
+  EXPECT_TRUE(dir.namesBesideLocks().empty())
+      << "no file is made without a terminal or for an option";
   return r;
 }
 
@@ -180,7 +181,7 @@ TEST_P(PrintingOption, OnATerminalPrintsAndEndsWithoutTakingIt) {
   EXPECT_TRUE(sameMode(s.mode(), freshMode())) << "the terminal mode is as it was";
   std::string firstLine = o.printed.substr(0, o.printed.find('\n'));
   EXPECT_EQ(s.rowText(1).substr(0, firstLine.size()), firstLine) << s.dump();
-  EXPECT_TRUE(dir.names().empty()) << "an option opens no file";
+  EXPECT_TRUE(dir.namesBesideLocks().empty()) << "an option opens no file";
 }
 
 TEST_P(PrintingOption, IntoAPipePrintsThereAndLeavesTheTerminalAlone) {
@@ -273,7 +274,7 @@ TEST_P(UnknownOptionLine, IsRefusedWithStatusTwo) {
   EXPECT_EQ(withoutCr(s.output()),
             "tarvo: unknown option '" + u.option + "'\nTry 'tarvo --help'.\n");
   EXPECT_TRUE(sameMode(s.mode(), freshMode())) << "the terminal mode is as it was";
-  EXPECT_TRUE(dir.names().empty());
+  EXPECT_TRUE(dir.namesBesideLocks().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, UnknownOptionLine, testing::ValuesIn(UnknownOptions),

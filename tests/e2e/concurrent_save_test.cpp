@@ -17,7 +17,7 @@ const std::string Question = " changed on disk since it was read. Overwrite? (y/
 // the backup when the other save was then allowed over it; the later save never goes over
 // the earlier one without the question.
 TEST(ConcurrentSave, TwoSavesAtOnceLoseNoEdit) {
-  constexpr int Rounds = 30;
+  constexpr int Rounds = 100;
   int asked = 0;
   for (int round = 0; round < Rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -28,7 +28,18 @@ TEST(ConcurrentSave, TwoSavesAtOnceLoseNoEdit) {
                                                "Beta " + std::to_string(round)};
     for (int i = 0; i < 2; ++i) {
       s[i] = std::make_unique<PtySession>();
-      s[i]->start({"tiny"}, dir.path());
+      // Each keeps its recovery file: the first beside the map, the second in the state
+      // folder, as the name beside the map is the first one's.
+      StartOptions o;
+      o.args = {"tiny"};
+      o.dir = dir.path();
+      o.env = {{"XDG_STATE_HOME", (dir.path() / "state").string()}};
+      s[i]->start(o);
+      if (i == 1) {
+        // The second is told of the first, and edits all the same.
+        ASSERT_TRUE(s[i]->waitForText(24, "Open it read-only? (Y/n)")) << s[i]->dump();
+        s[i]->send("n");
+      }
       ASSERT_TRUE(s[i]->waitForText(1, "TINY.MAP [Tiny Inn]")) << s[i]->dump();
       s[i]->send("t");
       ASSERT_TRUE(s[i]->waitForText(23, "Enter new Description for the current Map"));

@@ -73,7 +73,7 @@ TEST(MakeNewMapE2E, SmallerMapKeepsNothingOfTheOldRooms) {
   for (int r = 2; r <= 20; ++r) expected += "\"\",\"\",0,0,0,0,0,0\r\n";
   EXPECT_EQ(saved, expected);
   EXPECT_EQ(dir.read("BIG.BAK"), old);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"BIG.BAK", "BIG.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"BIG.BAK", "BIG.MAP"}));
 }
 
 TEST(MakeNewMapE2E, SizeOutOfRangeIsAskedAgain) {

@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "map_text.h"
+#include "storage/recovery_file.h"
 
 #ifndef TARVO_FAULT_SHIM
 #define TARVO_FAULT_SHIM ""
@@ -33,8 +34,30 @@ class Faulty : public testing::Test {
     // The harness hands the test's own ASAN_OPTIONS on first; they must allow the shim too.
     setenv("ASAN_OPTIONS", asanOptions().c_str(), 1);
   }
+  // The title change writes the recovery file before anything else: one call of every kind
+  // the faults name. A fault is given as counted without it and the look at start-up.
+  static std::string afterRecoveryFile(const std::string& faults) {
+    std::string shifted;
+    std::size_t start = 0;
+    while (start < faults.size()) {
+      std::size_t end = faults.find(',', start);
+      if (end == std::string::npos) end = faults.size();
+      const std::string item = faults.substr(start, end - start);
+      const std::size_t first = item.find(':'), second = item.find(':', first + 1);
+      const int n = std::stoi(item.substr(first + 1, second - first - 1));
+      // Start-up closes a file to see whether the map is a recovery file before it closes
+      // the map it read (close 1 below); the recovery file's close comes after that.
+      const bool close = item.compare(0, first, "close") == 0;
+      const int skip = close ? (n == 1 ? 1 : 2) : 1;
+      shifted += (shifted.empty() ? "" : ",") + item.substr(0, first + 1) +
+                 std::to_string(n + skip) + item.substr(second);
+      start = end + 1;
+    }
+    return shifted;
+  }
   // Starts on TINY.MAP with these calls failing, and changes the title.
-  void startTiny(const std::string& faults, const std::string& args = "tiny") {
+  void startTiny(const std::string& givenFaults, const std::string& args = "tiny") {
+    const std::string faults = afterRecoveryFile(givenFaults);
     if (!dir.exists(args == "tiny" ? "TINY.MAP" : "fs/TINY.MAP")) dir.copyFixture("TINY.MAP");
     StartOptions o;
     o.args = {args};
@@ -93,7 +116,8 @@ TEST_P(RefusedBackup, LeavesEverythingAsItWas) {
   EXPECT_NE(s.rowText(1).find("TINY.MAP [Big Inn]"), std::string::npos) << s.dump();
   expectStillChanged();
   EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(dir.names(), (Names{"TARVO.LOG", "TINY.MAP"}));
+  // The changes stay in the recovery file until they are saved.
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TARVO.LOG", "TINY.MAP", "TINY.SAV"}));
   if (*c.logged) {
     EXPECT_NE(log().find(std::string(",\"") + c.logged + "\"\r\n"), std::string::npos) << log();
   } else {
@@ -131,7 +155,7 @@ TEST_F(Faulty, AFailingMapWriteKeepsTheOldMapAndTheNewBackup) {
   expectStillChanged();
   EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.BAK", "TINY.MAP", "TINY.SAV"}));
 }
 
 TEST_F(Faulty, AFolderNotSyncedAfterTheRenameStillFinishesTheSave) {
@@ -143,7 +167,7 @@ TEST_F(Faulty, AFolderNotSyncedAfterTheRenameStillFinishesTheSave) {
   pressOn();
   EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
   EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.BAK", "TINY.MAP"}));
   // Saved: quitting asks nothing about changes.
   s.send("q");
   ASSERT_TRUE(waitForRow(s, 23, "Are you sure you want to quit (y/N)?")) << s.dump();
@@ -155,7 +179,7 @@ TEST_F(Faulty, WithoutUnnamedFilesTheTemporariesHaveNamesAndGo) {
   ASSERT_TRUE(waitForRow(s, 24, "Save Finished. Press any Key to Continue.")) << s.dump();
   pressOn();
   EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.BAK", "TINY.MAP"}));
 }
 
 // A rescue written and synced is kept, whatever its close says: unnamed, and named from the
@@ -167,8 +191,11 @@ TEST_P(RescueClose, FailingAfterTheSyncKeepsTheRescue) {
   s.signal(SIGTERM);
   ASSERT_EQ(s.waitExit(), 0) << s.dump();
   EXPECT_NE(s.output().find("Unsaved map written to TINY.SAV."), std::string::npos);
-  EXPECT_EQ(dir.read("TINY.SAV").rfind("\"Big Inn\",2\r\n", 0), 0u);
-  EXPECT_EQ(dir.names(), (Names{"TINY.MAP", "TINY.SAV"}));
+  // The recovery file the title change made is the rescue.
+  std::optional<RecoveryContents> rescued = readRecoveryFile(dir / "TINY.SAV");
+  ASSERT_TRUE(rescued);
+  EXPECT_EQ(rescued->mapText.rfind("\"Big Inn\",2\r\n", 0), 0u);
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.MAP", "TINY.SAV"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RescueClose,
@@ -192,7 +219,18 @@ TEST_F(Faulty, ARealFullDisk) {
     std::string block(4096, 'f');
     for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), 4096);
   }
-  startTiny("", "fs/tiny");
+  s.start({"fs/tiny"}, dir.path());
+  ASSERT_TRUE(s.waitForText(1, "[Tiny Inn]")) << s.dump();
+  // The change cannot reach the recovery file: said once, and editing goes on.
+  s.send("tBig\r");
+  ASSERT_TRUE(waitForRow(s, 23, "Unable to keep the rescue file TINY.SAV. Press any key."))
+      << s.dump();
+  pressOn();
+  EXPECT_NE(s.rowText(1).find("FS/TINY.MAP [Big]"), std::string::npos) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 23), "");
+  s.send("tBig Inn\r");
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 23), "") << "said only the first time";
   save("FS/TINY.MAP");
   ASSERT_TRUE(waitForRow(s, 23, "Unable to write fs/TINY.BAK. Press any key.")) << s.dump();
   pressOn();
@@ -213,6 +251,12 @@ TEST_F(Faulty, ARealFullDisk) {
   pressOn();
   EXPECT_EQ(dir.read("fs/TINY.BAK"), fixtureBytes("TINY.MAP"));
   EXPECT_EQ(dir.read("fs/TINY.MAP").rfind("\"Big Inn\",2\r\n", 0), 0u);
+  // With room again, the next change is kept.
+  s.send("tRoomy Inn\r");
+  ASSERT_TRUE(s.waitForText(1, "[Roomy Inn]")) << s.dump();
+  ASSERT_TRUE(waitForIdle(s)) << s.dump();
+  EXPECT_EQ(trimmedRow(s, 23), "");
+  EXPECT_TRUE(s.waitFor([&] { return dir.exists("fs/TINY.SAV"); }));
   s.signal(SIGKILL);
   s.waitExit();
 }

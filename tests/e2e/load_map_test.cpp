@@ -65,7 +65,7 @@ TEST(LoadAtStartup, MissingMapCreatesANewOne) {
       << s.dump();
   s.sendKey("Enter");
   ASSERT_TRUE(showsMainScreen(s, " NEWINN.MAP [Inn] ")) << s.dump();
-  EXPECT_TRUE(dir.names().empty()) << "nothing is written before a save";
+  EXPECT_TRUE(dir.namesBesideLocks().empty()) << "nothing is written before a save";
 }
 
 class DeclinedNewMap : public testing::TestWithParam<std::vector<std::string>> {};
@@ -78,7 +78,7 @@ TEST_P(DeclinedNewMap, EndsAtTheExitScreen) {
   s.sendKeys(GetParam());
   ASSERT_TRUE(s.waitForText(1, ThankYou)) << s.dump();
   EXPECT_EQ(s.waitExit(), 0);
-  EXPECT_TRUE(dir.names().empty());
+  EXPECT_TRUE(dir.namesBesideLocks().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -69,7 +69,7 @@ TEST_F(RescueOffer, ANewerRescueIsOfferedAndOnceSavedRemoved) {
   ASSERT_EQ(s.waitExit(), 0) << s.dump();
   EXPECT_EQ(dir.read("TINY.MAP"), RescuedInn);
   EXPECT_EQ(dir.read("TINY.BAK"), fixtureBytes("TINY.MAP"));
-  EXPECT_EQ(dir.names(), (Names{"TINY.BAK", "TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.BAK", "TINY.MAP"}));
 }
 
 TEST_F(RescueOffer, DeclinedTheMapIsReadAndTheRescueKept) {
@@ -84,7 +84,7 @@ TEST_F(RescueOffer, DeclinedTheMapIsReadAndTheRescueKept) {
   s.send("y");
   ASSERT_EQ(s.waitExit(), 0) << s.dump();
   EXPECT_EQ(dir.read("TINY.SAV"), RescuedInn);
-  EXPECT_EQ(dir.names(), (Names{"TINY.MAP", "TINY.SAV"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (Names{"TINY.MAP", "TINY.SAV"}));
 }
 
 TEST_F(RescueOffer, AnOlderRescueIsNotOffered) {

@@ -75,7 +75,7 @@ TEST_F(SaveSession, ANewMotelHasNoBackupUntilItsSecondSave) {
   startNew("fresh");
   answer("s", 23, "or Enter for FRESH.MAP");
   answer("\r", 24, "Save Finished. Press any Key to Continue.");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"FRESH.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"FRESH.MAP"}));
   std::string first = dir.read("FRESH.MAP");
   EXPECT_EQ(first.rfind("\"New Inn\",30\r\n", 0), 0u) << first;
   s.send("x");
@@ -95,7 +95,7 @@ TEST_F(SaveSession, ATargetInAMissingFolderIsRefused) {
   answer("\r", 23, "Unable to open NOWHERE/X.MAP for writing. Press any key.");
   s.send("x");
   waitForMainLoop();
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
   // Still changed: quitting asks to save.
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
 }
@@ -115,7 +115,7 @@ TEST_F(SaveSession, QuitWithChangesSavedThenStayedThenQuit) {
   answer("\x1b", 23, "Are you sure you want to quit (y/N)? ");
   s.send("y");
   expectExit();
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"FRESH.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"FRESH.MAP"}));
 }
 
 TEST_F(SaveSession, QAtTheQuitNamePromptEndsAtOnce) {
@@ -124,7 +124,7 @@ TEST_F(SaveSession, QAtTheQuitNamePromptEndsAtOnce) {
   answer("y", 23, "Q to quit");
   s.send("q\r");
   expectExit();
-  EXPECT_EQ(dir.names(), std::vector<std::string>{});
+  EXPECT_EQ(dir.namesBesideLocks(), std::vector<std::string>{});
 }
 
 TEST_F(SaveSession, LoadingWithChangesOffersToSaveFirst) {
@@ -136,7 +136,7 @@ TEST_F(SaveSession, LoadingWithChangesOffersToSaveFirst) {
   s.send("TINY\r");
   ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
   waitForMainLoop();
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP"}));
   // The changed flag survived the load.
   answer("q", 23, "Changes have been made. Save changes? (Y/n)? ");
 }
@@ -150,7 +150,7 @@ TEST_F(SaveSession, AMissingBackupSourceIsNoError) {
   answer("\r", 24, "Save Finished. Press any Key to Continue.");
   s.send("x");
   waitForMainLoop();
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP"}));
   EXPECT_EQ(dir.read("TINY.MAP").rfind("\"Rescued Inn\",2\r\n", 0), 0u);
   // Saved: quitting asks nothing about changes.
   answer("q", 23, "Are you sure you want to quit (y/N)? ");
@@ -171,7 +171,7 @@ TEST_F(SaveSession, AMapChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysSo) {
   s.send("n");
   waitForMainLoop();
   EXPECT_EQ(dir.read("TINY.MAP"), theirs);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
   answer("s", 23, "or Enter for TINY.MAP");
   answer("\r", 23, question);
   answer("y", 24, "Save Finished. Press any Key to Continue.");
@@ -191,7 +191,7 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   startTiny();
   s.signal(GetParam());
   ASSERT_EQ(s.waitExit(), 0);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP"}));
 
   PtySession edited;
   edited.start({"tiny"}, dir.path());
@@ -206,7 +206,7 @@ TEST_P(HangupSignal, WritesTheRescueFileOnlyWithUnsavedChanges) {
   // Said below the last screen, where the shell goes on.
   EXPECT_NE(edited.screenText().find("Unsaved map written to TINY.SAV."), std::string::npos)
       << edited.dump();
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
+  EXPECT_EQ(dir.namesBesideLocks(), (std::vector<std::string>{"TINY.MAP", "TINY.SAV"}));
   EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
 
   PtySession again;

@@ -80,7 +80,7 @@ TEST_P(HelpArgument, ShowsHelpThenExitScreen) {
   expectExitScreen(s);
   EXPECT_TRUE(s.cooked());
   EXPECT_FALSE(s.altScreenUsed());
-  EXPECT_TRUE(dir.names().empty()) << "the help screen opens no file";
+  EXPECT_TRUE(dir.namesBesideLocks().empty()) << "the help screen opens no file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, HelpArgument,

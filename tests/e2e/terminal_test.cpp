@@ -167,7 +167,7 @@ TEST_P(QuitUnderTheNotice, EndsAtOnceWithoutUnsavedChanges) {
   EXPECT_TRUE(s.cooked());
   EXPECT_EQ(s.cursor(), std::make_pair(5, 1)) << s.dump();
   EXPECT_NE(s.rowText(4).find("or press Esc, q or Ctrl+C to quit."), std::string::npos);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"TINY.MAP"});
+  EXPECT_EQ(dir.namesBesideLocks(), std::vector<std::string>{"TINY.MAP"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitUnderTheNotice, testing::Values("Esc", "q", "Q", "Ctrl+C"));

@@ -52,4 +52,15 @@ bool TempDir::exists(const std::string& name) const { return support::exists(*th
 
 std::vector<std::string> TempDir::names() const { return folderNames(path_.string()); }
 
+std::vector<std::string> TempDir::namesBesideLocks() const {
+  std::vector<std::string> kept;
+  const std::string lock = "~tarvo-lock";
+  for (std::string& name : names()) {
+    bool isLock = name.size() > lock.size() && name[0] == '.' &&
+                  name.compare(name.size() - lock.size(), lock.size(), lock) == 0;
+    if (!isLock) kept.push_back(std::move(name));
+  }
+  return kept;
+}
+
 }  // namespace tarvo::support

@@ -28,6 +28,8 @@ class TempDir {
   std::string read(const std::string& name) const;  // "" when missing
   bool exists(const std::string& name) const;
   std::vector<std::string> names() const;  // sorted file names in the folder
+  // The same without the lock file that a Tarvo still running on a map holds beside it.
+  std::vector<std::string> namesBesideLocks() const;
 
  private:
   std::filesystem::path path_;

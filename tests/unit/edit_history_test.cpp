@@ -147,10 +147,12 @@ TEST(EditHistory, ChangedFlagIsClearExactlyAtTheSavedMap) {
   };
   edit("A");
   edit("B");
+  EXPECT_EQ(changesOverFile(t.history), 2);
   undoStep(t.history, *t.map);
   EXPECT_TRUE(t.state().changedFlag);
   undoStep(t.history, *t.map);
   EXPECT_FALSE(t.state().changedFlag);  // as loaded
+  EXPECT_EQ(changesOverFile(t.history), 0);
   redoStep(t.history, *t.map);
   EXPECT_TRUE(t.state().changedFlag);
 
@@ -158,10 +160,12 @@ TEST(EditHistory, ChangedFlagIsClearExactlyAtTheSavedMap) {
   markSaved(t.history, *t.map);
   redoStep(t.history, *t.map);
   EXPECT_TRUE(t.state().changedFlag);
+  EXPECT_EQ(changesOverFile(t.history), 1);
   undoStep(t.history, *t.map);
   EXPECT_FALSE(t.state().changedFlag);  // as saved
   undoStep(t.history, *t.map);
-  EXPECT_TRUE(t.state().changedFlag);  // as loaded, but the file holds "A" now
+  EXPECT_TRUE(t.state().changedFlag);        // as loaded, but the file holds "A" now
+  EXPECT_EQ(changesOverFile(t.history), 1);  // undoing a saved step is a change too
 }
 
 TEST(EditHistory, AMapThatIsNotAFileIsNeverSaved) {
@@ -172,6 +176,7 @@ TEST(EditHistory, AMapThatIsNotAFileIsNeverSaved) {
   ASSERT_TRUE(t.record("A"));
   undoStep(t.history, *t.map);
   EXPECT_TRUE(t.state().changedFlag);
+  EXPECT_EQ(changesOverFile(t.history), -1);
 }
 
 TEST(EditHistory, AChangeAfterUndoDropsWhatWasUndoneAndASaveAmongIt) {
@@ -188,6 +193,7 @@ TEST(EditHistory, AChangeAfterUndoDropsWhatWasUndoneAndASaveAmongIt) {
   undoStep(t.history, *t.map);
   EXPECT_TRUE(t.state().changedFlag);  // the saved map had "A", which is gone
   EXPECT_EQ(t.rooms().description[2], "Room 2");
+  EXPECT_EQ(changesOverFile(t.history), -1);
 }
 
 TEST(EditHistory, KeepsTheNewestThousandSteps) {

@@ -217,6 +217,8 @@ TEST_F(FatalTest, RescueOnlyWithUnsavedChangesAndSaidWhenItFails) {
   t.ed.rescueFolders = {"NOWHERE", dir + "/NOHOME"};
   t.ed.state.changedFlag = true;
   clearScreen(t.ed.console);
+  // The program then ends with a failure status.
+  t.endStatus = 1;
   EXPECT_TRUE(t.drive([&] { fatalError(t.ed, "boom"); }, {}));
   EXPECT_EQ(report().at(2), "Unsaved map could not be written.");
 }

@@ -64,7 +64,7 @@ struct Script {
 
 // A link a command set must name a room of the map; links that were there before may be
 // damaged, and may stay.
-std::string newLinkOutsideTheMap(const Editor& before, const Editor& after) {
+std::string newLinkOutsideTheMap(const MapModel& before, const MapModel& after) {
   for (int r = 1; r <= MaxRooms; ++r) {
     for (int d = 1; d <= 6; ++d) {
       const int link = after.rooms.links[r][d];
@@ -82,7 +82,7 @@ std::string newLinkOutsideTheMap(const Editor& before, const Editor& after) {
 // dialogue that went another way than the script expects shows up too.
 void runOnePass(TestEditor& t, const Script& s) {
   t.device.keys = script(s.keys);
-  auto before = std::make_unique<Editor>(t.ed);
+  auto before = std::make_unique<MapModel>(t.ed);
   try {
     mainLoopPass(t.ed);
   } catch (const ScriptEnded&) {

@@ -122,6 +122,7 @@ class TestEditor {
   explicit TestEditor(std::vector<Key> keys = {}, Pace pace = Pace::OnePerWait)
       : device_(std::make_unique<RecordingDevice>(std::move(keys), pace)) {
     ed.console.device = device_.get();
+    ed.keepsFilesBeside = false;
   }
   TestEditor(TestEditor&&) = default;
 
@@ -219,6 +220,8 @@ class TestEditor {
     EXPECT_EQ(invariantViolation(ed), "");
   }
 
+  // The status a program end in drive must have.
+  int endStatus = 0;
   // Runs body with these keys, the waits noted afresh; true when it ended the program. Every
   // key must be used.
   bool drive(const std::function<void()>& body, std::initializer_list<ScriptPart> parts) {
@@ -229,7 +232,7 @@ class TestEditor {
       body();
     } catch (const ProgramEnd& end) {
       ended = true;
-      EXPECT_EQ(end.status, 0);
+      EXPECT_EQ(end.status, endStatus);
     } catch (const ScriptEnded&) {
       ADD_FAILURE() << "wanted more keys than given";
     }

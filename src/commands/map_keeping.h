@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "editor/editor.h"
+#include "storage/map_lock.h"
+
+namespace tarvo {
+
+// After a pass that changed the map: the map as it stands reaches its recovery file before
+// the next key is read. When it cannot, the prompt rows say so once, and editing goes on.
+void keepRecovery(Editor& ed);
+// The changes were saved or let go: the recovery file has nothing left to keep.
+void dropRecovery(Editor& ed);
+
+// Every command that would change the map asks this first: while another Tarvo holds the
+// map, it is refused with one message. True when refused.
+bool refuseReadOnly(Editor& ed);
+
+enum class MapOpening {
+  Free,      // this Tarvo holds the map now, or no lock can be had where it lies
+  Ours,      // this Tarvo already held it: the lock given is left empty
+  ReadOnly,  // another Tarvo holds it and the user chose to read it only
+  Anyway,    // another Tarvo holds it and the user chose to edit it all the same
+};
+// Takes the lock on the map named mapName into lock; when another running Tarvo holds it,
+// says so on the prompt rows and asks whether to open it read-only.
+MapOpening openingOf(Editor& ed, MapLock& lock, const std::string& mapName);
+
+// The map now has the name mapName (a save under another name): the lock follows it when
+// nobody else holds that name, and the map is editable again.
+void lockRenamedMap(Editor& ed);
+
+}  // namespace tarvo
