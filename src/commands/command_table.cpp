@@ -49,7 +49,8 @@ constexpr Command Commands[] = {
     {{'U', NoKey},        "Undo the last change",     AnyRoom,   Changes, Extra, {4, 0}, UndoChange},
     {{ctrl('Y'), NoKey},  "Redo it",                  AnyRoom,   Changes, Extra, {4, 1}, RedoChange},
     {{'M', NoKey},        "Room list and check",      AnyRoom,   Reads,   Extra, {4, 2}, RoomList},
-    {{'V', NoKey},        "Map view",                 NeedsRoom, Changes, Extra, {5, 1}, MapView},
+    // The view builds too, but opens on a read-only map: it refuses its own building keys.
+    {{'V', NoKey},        "Map view",                 NeedsRoom, Reads,   Extra, {5, 1}, MapView},
     // F1 is the one function key that does something here, as it does in most programs.
     {{'?', F1},           "These keys",               AnyRoom,   Reads,   Extra, {5, 0}, KeyHelp},
 };

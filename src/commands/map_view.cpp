@@ -14,6 +14,7 @@
 #include "commands/direction_keys.h"
 #include "commands/edit_texts.h"
 #include "commands/goto_room.h"
+#include "commands/map_keeping.h"
 #include "commands/room_list.h"
 #include "commands/undo_redo.h"
 #include "editor/main_screen.h"
@@ -107,17 +108,17 @@ class MapViewScreen {
           if (const std::optional<int> n = askGotoRoom(ed_)) select(*n);
         });
       } else if (typesLetter(key, 'A')) {
-        dialogue([&] { addRoom(); });
+        build([&] { addRoom(); });
       } else if (typesLetter(key, 'C')) {
-        dialogue([&] { addConnectionAt(ed_, here()); });
+        build([&] { addConnectionAt(ed_, here()); });
       } else if (typesLetter(key, 'R')) {
-        dialogue([&] { removeConnectionAt(ed_, here()); });
+        build([&] { removeConnectionAt(ed_, here()); });
       } else if (typesLetter(key, 'E')) {
-        dialogue([&] { editDescriptionAt(ed_, here()); });
+        build([&] { editDescriptionAt(ed_, here()); });
       } else if (typesLetter(key, 'U')) {
-        dialogue([&] { undoOrRedo(undoChangeOn); });
+        build([&] { undoOrRedo(undoChangeOn); });
       } else if (key == keys::ctrl('Y')) {
-        dialogue([&] { undoOrRedo(redoChangeOn); });
+        build([&] { undoOrRedo(redoChangeOn); });
       }
     }
   }
@@ -185,12 +186,21 @@ class MapViewScreen {
   }
 
   // A dialogue on the prompt rows; what it changed is one step of undo, and the sheet shows it.
+  // A key that changes the map: refused while another Tarvo holds it.
+  void build(const std::function<void()>& run) {
+    dialogue([&] {
+      if (!refuseReadOnly(ed_)) run();
+    });
+  }
+
   void dialogue(const std::function<void()>& run) {
     Console& con = ed_.console;
     const long scrolls = con.scrolls;
     run();
     if (recordNamedChange(ed_, ed_.state.currentRoom)) {
       changed_ = true;
+      // Each change reaches the recovery file before the next key, as on the main screen.
+      keepRecovery(ed_);
       layOut(sheet_.selected, sheet_.selected);
     }
     clearPromptRows(con);

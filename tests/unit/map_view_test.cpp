@@ -361,5 +361,21 @@ TEST(MapView, TheMainScreensDialoguesWorkOnTheSelectedRoom) {
   }
 }
 
+TEST(MapView, AReadOnlyMapIsViewedButNotBuilt) {
+  TestEditor t;
+  block(t, 5);
+  t.ed.readOnly = true;
+  const RoomTable before = t.ed.rooms;
+  // Each building key is answered by the refusal's "Press any key", so the view is still
+  // there to follow the arrow and take Enter.
+  runView(t, {'a', ' ', 'c', ' ', 'r', ' ', 'e', ' ', 'u', ' ', ctrl('Y'), ' ', Right, Enter});
+  for (int r = 1; r <= 12; ++r) {
+    EXPECT_EQ(t.ed.rooms.description[r], before.description[r]);
+    for (Direction d : AllDirections) EXPECT_EQ(t.ed.rooms.link(r, d), before.link(r, d));
+  }
+  EXPECT_TRUE(t.ed.history.steps.empty());
+  EXPECT_EQ(t.ed.state.currentRoom, 6);
+}
+
 }  // namespace
 }  // namespace tarvo
