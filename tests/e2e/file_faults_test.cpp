@@ -201,6 +201,27 @@ TEST_P(RescueClose, FailingAfterTheSyncKeepsTheRescue) {
 INSTANTIATE_TEST_SUITE_P(Faults, RescueClose,
                          testing::Values("close:2:EIO:0", "tmpfile:1:EOPNOTSUPP:0,close:2:EIO:0"));
 
+// Every write failing: the recovery file cannot be kept (said once), and on a signal no
+// rescue can be written anywhere; the terminal says so and the status is a failure.
+TEST_F(Faulty, NoRescueWrittenEndsWithAFailure) {
+  dir.copyFixture("TINY.MAP");
+  StartOptions o;
+  o.args = {"tiny"};
+  o.dir = dir.path();
+  o.env = {{"LD_PRELOAD", TARVO_FAULT_SHIM}, {"TARVO_FAULTS", "write:1:EIO:0"}};
+  s.start(o);
+  ASSERT_TRUE(s.waitForText(1, "[Tiny Inn]")) << s.dump();
+  s.send("tBig Inn\r");
+  ASSERT_TRUE(waitForRow(s, 23, "Unable to keep the rescue file TINY.SAV. Press any key."))
+      << s.dump();
+  pressOn();
+  EXPECT_NE(s.rowText(1).find("TINY.MAP [Big Inn]"), std::string::npos) << s.dump();
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.waitExit(), 1) << s.dump();
+  EXPECT_NE(s.output().find("Unsaved map could not be written."), std::string::npos);
+  EXPECT_EQ(dir.read("TINY.MAP"), fixtureBytes("TINY.MAP"));
+}
+
 // A real file system of 64 KiB, full: the backup does not fit and the save is refused; once
 // there is room, the same session saves.
 TEST_F(Faulty, ARealFullDisk) {
