@@ -54,15 +54,6 @@ std::vector<std::string> walk() {
   return keys;
 }
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-long cpuNanos(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-  long ns = -1;
-  f >> ns;
-  return ns;
-}
-
 struct Run {
   std::vector<double> latencies;  // microseconds, key written to frame end read
   std::vector<std::string> frames;
@@ -83,13 +74,8 @@ void drive(PtyChild& c, std::size_t at, const std::vector<std::string>& keys, Ru
   }
 }
 
-Run tarvoWalk(const std::string& binary, const char* dir, const std::vector<std::string>& keys) {
-  Run run;
-  PtyChild c;
-  if (!c.spawn({binary, "LONG"}, dir)) return run;
-  std::size_t at = c.readUntil("Room 1, ");
-  if (at != std::string::npos) at = c.readUntil(FrameEnd, at);
-  if (at == std::string::npos) return run;
+// Keys sent once the program has settled, with its CPU time per key.
+void timedDrive(PtyChild& c, std::size_t at, const std::vector<std::string>& keys, Run& run) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   long before = cpuNanos(c.pid);
   drive(c, at, keys, run);
@@ -97,6 +83,16 @@ Run tarvoWalk(const std::string& binary, const char* dir, const std::vector<std:
     run.cpuPerKey = static_cast<double>(cpuNanos(c.pid) - before) / 1e3 /
                     static_cast<double>(run.latencies.size());
   }
+}
+
+Run tarvoWalk(const std::string& binary, const char* dir, const std::vector<std::string>& keys) {
+  Run run;
+  PtyChild c;
+  if (!c.spawn({binary, "LONG"}, dir)) return run;
+  std::size_t at = c.readUntil("Room 1, ");
+  if (at != std::string::npos) at = c.readUntil(FrameEnd, at);
+  if (at == std::string::npos) return run;
+  timedDrive(c, at, keys, run);
   return run;
 }
 
@@ -120,13 +116,7 @@ Run replay(const std::vector<std::string>& frames, const std::vector<std::string
   }
   std::size_t at = c.readUntil("READY");
   if (at == std::string::npos) return run;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  long before = cpuNanos(c.pid);
-  drive(c, at, keys, run);
-  if (!run.latencies.empty()) {
-    run.cpuPerKey = static_cast<double>(cpuNanos(c.pid) - before) / 1e3 /
-                    static_cast<double>(run.latencies.size());
-  }
+  timedDrive(c, at, keys, run);
   return run;
 }
 

@@ -35,15 +35,6 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-long cpuNanos(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-  long ns = -1;
-  f >> ns;
-  return ns;
-}
-
 // From a key written to the terminal to the end of the frame it causes: here the key that
 // leaves the help screen, answered by the exit screen.
 std::vector<double> tarvoLatency(int runs) {

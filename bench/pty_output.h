@@ -9,8 +9,21 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+inline double micros(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// The CPU time a process has had so far, in nanoseconds (-1 when it cannot be read).
+inline long cpuNanos(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  long ns = -1;
+  f >> ns;
+  return ns;
+}
 
 struct PtyOutput {
   int master = -1;
