@@ -29,8 +29,8 @@ std::string holderText(const LockHolder& holder) {
 
 }  // namespace
 
-void keepRecovery(Editor& ed) {
-  if (!ed.keepsFilesBeside) return;
+void keepRecovery(Editor& ed, std::uint64_t revisionBefore) {
+  if (ed.history.revision == revisionBefore || !ed.keepsFilesBeside) return;
   if (keepRecoveryFile(ed.recovery, ed, changesOverFile(ed.history)) != RecoveryWrite::Failed) {
     ed.recoveryWarned = false;
     return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "editor/editor.h"
@@ -6,9 +7,11 @@
 
 namespace tarvo {
 
-// After a pass that changed the map: the map as it stands reaches its recovery file before
-// the next key is read. When it cannot, the prompt rows say so once, and editing goes on.
-void keepRecovery(Editor& ed);
+// After a step of editing (a pass of the main loop, a key of the map view): when the map
+// moved through its history since revisionBefore (a change, an undo or a redo), it reaches
+// its recovery file before the next key is read; a step that moved nothing touches no file.
+// When it cannot be kept, the prompt rows say so once, and editing goes on.
+void keepRecovery(Editor& ed, std::uint64_t revisionBefore);
 // The changes were saved or let go: the recovery file has nothing left to keep.
 void dropRecovery(Editor& ed);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -196,13 +197,15 @@ class MapViewScreen {
   void dialogue(const std::function<void()>& run) {
     Console& con = ed_.console;
     const long scrolls = con.scrolls;
+    const std::uint64_t revision = ed_.history.revision;
     run();
     if (recordNamedChange(ed_, ed_.state.currentRoom)) {
       changed_ = true;
-      // Each change reaches the recovery file before the next key, as on the main screen.
-      keepRecovery(ed_);
       layOut(sheet_.selected, sheet_.selected);
     }
+    // A change, an undo or a redo reaches the recovery file before the next key, as on the
+    // main screen.
+    keepRecovery(ed_, revision);
     clearPromptRows(con);
     // A typed line long enough to run past row 24 scrolled the screen.
     if (con.scrolls != scrolls) drawFrame();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "commands/command_dialogue.h"
 #include "commands/command_table.h"
 #include "commands/direction_keys.h"
 #include "commands/map_keeping.h"
@@ -23,14 +24,6 @@ void moveThroughExit(Editor& ed, std::optional<Direction> direction) {
   if (!isRoomNumber(there)) return;
   ed.state.currentRoom = static_cast<std::int16_t>(there);
   showRoomView(ed, there);
-}
-
-// The changes of one pass are one step: the commands named it as they went, and the map as
-// it stands is compared with the history's image of it.
-void recordChange(Editor& ed, int roomBefore) {
-  if (ed.changeName.empty()) return;
-  recordStep(ed.history, ed, ed.changeName, roomBefore);
-  ed.changeName.clear();
 }
 
 #ifdef TARVO_CHECKS
@@ -73,9 +66,9 @@ void mainLoopPass(Editor& ed) {
       !(command->changesMap && refuseReadOnly(ed))) {
     command->run(ed);
   }
-  recordChange(ed, roomBefore);
-  // Only a pass that moved the map through its history touches the disk.
-  if (ed.history.revision != revisionBefore) keepRecovery(ed);
+  // The changes of one pass are one step, under the name the commands gave it.
+  recordNamedChange(ed, roomBefore);
+  keepRecovery(ed, revisionBefore);
   clearPromptRows(ed.console);
   // A typed line long enough to run past row 24 scrolls the screen as it is echoed; the
   // main screen comes back whole before the next key.

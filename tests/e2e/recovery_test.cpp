@@ -212,6 +212,31 @@ TEST(RecoveryFile, HoldsNothingWhileTheMapIsAsSaved) {
   EXPECT_FALSE(dir.exists("TINY.SAV"));
 }
 
+// Undo and redo in the map view reach the recovery file before its next key, as on the main
+// screen.
+TEST(RecoveryFile, FollowsUndoAndRedoInTheMapView) {
+  TempDir dir;
+  dir.copyFixture("TINY.MAP");
+  PtySession s;
+  s.start(inFolder(dir));
+  ASSERT_TRUE(s.waitForText(1, "TINY.MAP [Tiny Inn]")) << s.dump();
+  changeTitle(s, "Big Inn");
+  s.send("v");
+  ASSERT_TRUE(s.waitForText(23, "Move: direction keys")) << s.dump();
+  s.send("u");
+  ASSERT_TRUE(s.waitForText(24, "Undone: Change Title. Press any key.")) << s.dump();
+  s.send("x");
+  // The view's own lines back: it waits for its next key.
+  ASSERT_TRUE(s.waitForText(24, "Enter makes it the current room")) << s.dump();
+  EXPECT_FALSE(dir.exists("TINY.SAV"));
+  s.send("\x19");  // Ctrl+Y
+  ASSERT_TRUE(s.waitForText(24, "Redone: Change Title. Press any key.")) << s.dump();
+  s.send("x");
+  // The view's own lines back: it waits for its next key.
+  ASSERT_TRUE(s.waitForText(24, "Enter makes it the current room")) << s.dump();
+  EXPECT_EQ(recovered(dir / "TINY.SAV").rfind("\"Big Inn\",2\r\n", 0), 0u);
+}
+
 // A map whose folder takes no new file keeps its recovery file in the state folder, and
 // start-up finds it there.
 TEST(RecoveryFile, GoesToTheStateFolderWhenTheMapsFolderIsReadOnly) {
