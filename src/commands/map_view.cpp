@@ -72,13 +72,6 @@ Colours coloursOf(SheetRole role) {
   return {NormalColour, 0};
 }
 
-// The room an exit leads to, as the main screen follows it; 0 when there is none.
-int exitTarget(const RoomTable& rooms, int room, Direction d) {
-  if (!inExits(rooms, room, d)) return 0;
-  const int there = rooms.link(room, d);
-  return isRoomNumber(there) ? there : 0;
-}
-
 class MapViewScreen {
  public:
   explicit MapViewScreen(Editor& ed) : ed_(ed), start_(ed.state.currentRoom) {}

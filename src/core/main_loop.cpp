@@ -17,11 +17,9 @@ namespace {
 
 // A direction key moves through the current room's exit that way, when it has one.
 void moveThroughExit(Editor& ed, std::optional<Direction> direction) {
-  const int here = ed.state.currentRoom;
-  if (!direction || !isRoomNumber(here) || !inExits(ed.rooms, here, *direction)) return;
-  const int there = ed.rooms.link(here, *direction);
   // A link a damaged file brought in that names no room is never followed.
-  if (!isRoomNumber(there)) return;
+  const int there = direction ? exitTarget(ed.rooms, ed.state.currentRoom, *direction) : 0;
+  if (there == 0) return;
   ed.state.currentRoom = static_cast<std::int16_t>(there);
   showRoomView(ed, there);
 }

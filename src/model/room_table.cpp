@@ -8,6 +8,12 @@ bool inExits(const RoomTable& rooms, int room, Direction d) {
   return rooms.exits[room].find(letterOf(d)) != std::string::npos;
 }
 
+int exitTarget(const RoomTable& rooms, int room, Direction d) {
+  if (!isRoomNumber(room) || !inExits(rooms, room, d)) return 0;
+  const int there = rooms.link(room, d);
+  return isRoomNumber(there) ? there : 0;
+}
+
 void linkRooms(RoomTable& rooms, int from, Direction d, int to) {
   if (!isRoomNumber(from)) return;
   rooms.link(from, d) = static_cast<std::int16_t>(to);

@@ -66,6 +66,9 @@ struct RoomTable {
 bool isRoomNumber(int room);
 // The direction's letter stands in the room's exits string.
 bool inExits(const RoomTable& rooms, int room, Direction d);
+// The room a direction key leads to from room: through an exit whose link names a room of the
+// table, else 0.
+int exitTarget(const RoomTable& rooms, int room, Direction d);
 // The link from one room towards another, its letter added to the exits string; and the link
 // taken away again, the exits string rebuilt in direction order. Every link the editor makes
 // or breaks goes through these two, so that the link and its letter never part.
