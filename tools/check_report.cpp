@@ -12,22 +12,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// File names are bytes; a name that is not UTF-8 still makes valid JSON.
-std::string dumped(const ordered_json& value) {
-  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
-// One object on one line, with a blank after each colon and comma.
-std::string objectLine(const ordered_json& object) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [key, value] : object.items()) {
-    out += (first ? "" : ", ") + dumped(key) + ": " + dumped(value);
-    first = false;
-  }
-  return out + "}";
-}
-
 // The title as the editor shows it, byte 0 as a blank.
 std::string shownText(const std::string& bytes) {
   std::string out;
@@ -59,7 +43,7 @@ std::string findingsJson(const std::vector<FileFinding>& findings) {
       object["target"] = f.target;
     }
     object["text"] = f.text;
-    out += "  " + objectLine(object) + (i + 1 < findings.size() ? ",\n" : "\n");
+    out += "  " + jsonObjectLine(object) + (i + 1 < findings.size() ? ",\n" : "\n");
   }
   return out + "]\n";
 }
@@ -86,7 +70,7 @@ std::string statsJson(const MapModel& map, const MapStats& stats) {
   object["roomsReached"] = stats.roomsReached;
   object["longestPath"] = stats.longestPath;
   object["farthestRoom"] = stats.farthestRoom;
-  return objectLine(object) + "\n";
+  return jsonObjectLine(object) + "\n";
 }
 
 }  // namespace tarvo::tool

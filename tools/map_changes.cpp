@@ -85,17 +85,6 @@ ordered_json changeObject(const MapChange& c) {
   return o;
 }
 
-// One object on one line, with a blank after each colon and comma.
-std::string objectLine(const ordered_json& object) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [key, value] : object.items()) {
-    out += (first ? "" : ", ") + ordered_json(key).dump() + ": " + value.dump();
-    first = false;
-  }
-  return out + "}";
-}
-
 std::string linkValue(int target) { return target == 0 ? "none" : std::to_string(target); }
 
 std::string roomValue(const std::string& description, bool baseInUse) {
@@ -156,7 +145,8 @@ std::string changesJson(const std::vector<MapChange>& changes) {
   if (changes.empty()) return "[]\n";
   std::string out = "[\n";
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    out += "  " + objectLine(changeObject(changes[i])) + (i + 1 < changes.size() ? ",\n" : "\n");
+    out +=
+        "  " + jsonObjectLine(changeObject(changes[i])) + (i + 1 < changes.size() ? ",\n" : "\n");
   }
   return out + "]\n";
 }

@@ -333,6 +333,19 @@ bool mapTextOfUtf8(const std::string& utf8, std::string& bytes, std::string& pro
   return true;
 }
 
+std::string jsonObjectLine(const nlohmann::ordered_json& object) {
+  auto dumped = [](const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : object.items()) {
+    out += (first ? "" : ", ") + dumped(key) + ": " + dumped(value);
+    first = false;
+  }
+  return out + "}";
+}
+
 std::string mapToJson(const MapModel& map) {
   const RoomTable& rooms = map.rooms;
   const int last = std::clamp<int>(map.state.roomCount, 0, MaxRooms);

@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "model/editor_state.h"
@@ -15,6 +16,11 @@ std::string utf8OfMapText(const std::string& bytes);
 // lacks and for anything a map file cannot hold: a double quote (the format has no escape
 // for it), Ctrl+Z (it ends the file), more than MaxItemLength bytes.
 bool mapTextOfUtf8(const std::string& utf8, std::string& bytes, std::string& problem);
+
+// One JSON object on one line, with a blank after each colon and comma, as the findings and
+// the changes print them. Bytes that are not UTF-8 (a file name may hold any) still make
+// valid JSON.
+std::string jsonObjectLine(const nlohmann::ordered_json& object);
 
 // The whole map as JSON: title, room count, and every room that holds anything, with its
 // description, its exits string as the file has it, and its non-zero links.
