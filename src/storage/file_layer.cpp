@@ -11,8 +11,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr int EndOfFileMarker = 0x1A;
-
 // The plan of the InjectedFaults alive now. The one piece of state outside the records,
 // and only a test ever sets it.
 thread_local FileFaults* injectedPlan = nullptr;
@@ -168,7 +166,7 @@ bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, Ope
   return true;
 }
 
-int peekFileByte(FailureState& trap, TextFile& file) {
+int peekFileByteRefilling(FailureState& trap, TextFile& file) {
   if (!fillBuffer(trap, file)) return -1;
   auto byte = static_cast<unsigned char>(file.buffer[file.bufferPos]);
   if (byte == EndOfFileMarker) {
@@ -180,14 +178,19 @@ int peekFileByte(FailureState& trap, TextFile& file) {
   return byte;
 }
 
-int readFileByte(FailureState& trap, TextFile& file) {
-  int byte = peekFileByte(trap, file);
-  if (byte < 0) return byte;
-  ++file.bufferPos;
-  // CR LF, a bare LF and a bare CR each end one line.
-  if (byte == '\r' || (byte == '\n' && !file.afterCr)) ++file.linesEnded;
-  file.afterCr = byte == '\r';
-  return byte;
+std::string_view fileStart(TextFile& file, std::size_t want) {
+  if (!file.buffer.empty() || file.atEnd || file.inMemory || !file.fd) return bufferedBytes(file);
+  file.buffer.resize(FileBufferSize);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(file.fd.get(), file.buffer.data() + got, file.buffer.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  file.buffer.resize(got);
+  file.bufferPos = 0;
+  return bufferedBytes(file);
 }
 
 bool fileAtEnd(FailureState& trap, TextFile& file) { return peekFileByte(trap, file) < 0; }
