@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,14 +130,17 @@ class ShortText {
   std::string_view view() const { return std::string_view(data_, size_); }
 
  private:
-  char data_[64] = {};
+  char data_[64];  // only the first size_ are set
   std::size_t size_ = 0;
 };
 
-void writePanelRow(Console& con, int row, std::string_view description) {
+// Returns the column after the description.
+int writePanelRow(Console& con, int row, std::string_view description) {
   ShortText text;
-  text.add(" ").add(description.substr(0, PanelTextWidth)).padTo(PanelWidth);
-  writeAt(con, {row, PanelColumn}, text.view());
+  text.add(" ").add(description.substr(0, PanelTextWidth));
+  const int inkEnd = PanelColumn + static_cast<int>(text.size());
+  writeAt(con, {row, PanelColumn}, text.padTo(PanelWidth).view());
+  return inkEnd;
 }
 
 void blankPanelRow(Console& con, int row) { blanksAt(con, {row, PanelColumn}, PanelWidth); }
@@ -222,67 +224,76 @@ ViewShape shapeOf(const RoomTable& rooms, int room) {
   return shape;
 }
 
-constexpr int AreaRows = RoomViewLastRow - RoomViewFirstRow + 1;
-constexpr int AreaColumns = RoomViewLastColumn - RoomViewFirstColumn + 1;
+// Where the changing text of a panel row starts: after "Current Room [Room ", after a label's
+// "North [Room ", after a description's leading blank.
+constexpr int CurrentNumberColumn = PanelColumn + 19;
+constexpr int LabelNumberColumn = PanelColumn + 12;
+constexpr int DescriptionColumn = PanelColumn + 1;
 
-static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
+PanelRowMemo& panelRow(RoomViewMemo& memo, int row) { return memo.panel[row - RoomViewFirstRow]; }
 
-bool areaIsAsDrawn(const Console& con, const RoomViewMemo& memo) {
-  for (int r = 0; r < AreaRows; ++r) {
-    const Cell* row = &con.cells[RoomViewFirstRow - 1 + r][RoomViewFirstColumn - 1];
-    if (std::memcmp(row, memo.area[r], sizeof memo.area[r]) != 0) return false;
-  }
-  return true;
+void remember(RoomViewMemo& memo, int row, int inkEnd, int paintEnd) {
+  panelRow(memo, row) = {static_cast<std::uint8_t>(inkEnd), static_cast<std::uint8_t>(paintEnd)};
 }
 
-void keepArea(const Console& con, RoomViewMemo& memo) {
-  for (int r = 0; r < AreaRows; ++r) {
-    const Cell* row = &con.cells[RoomViewFirstRow - 1 + r][RoomViewFirstColumn - 1];
-    std::copy(row, row + AreaColumns, memo.area[r]);
-  }
+// The changing text of a panel row from column on, over what the view left there: blanks go
+// only where its last text reached and where it had not yet written up to paintEnd, the rest
+// of the row's blanks being there already.
+void rewritePanelText(Console& con, RoomViewMemo& memo, int row, int column, std::string_view text,
+                      int paintEnd) {
+  PanelRowMemo& was = panelRow(memo, row);
+  const int inkEnd = column + static_cast<int>(text.size());
+  ShortText cells;
+  cells.add(text).padTo(static_cast<std::size_t>(std::max<int>(was.inkEnd, inkEnd) - column));
+  writeAt(con, {row, column}, cells.view());
+  const int blankFrom = std::max<int>(was.paintEnd, column + static_cast<int>(cells.size()));
+  if (paintEnd > blankFrom) blanksAt(con, {row, blankFrom}, paintEnd - blankFrom);
+  remember(memo, row, inkEnd, std::max<int>(was.paintEnd, paintEnd));
 }
 
-// "#" and the number inside a box, over the blanks the box was drawn with; the cursor is
-// left after the number, as writing it alone leaves it.
-void writeBoxNumber(Console& con, Position at, int n) {
-  ShortText text;
-  text.add(n < 0 ? "#" : "# ").addNumber(n);
-  const int length = static_cast<int>(text.size());
-  writeAt(con, at, text.padTo(5).view());
-  setCursor(con, at.row, at.column + length);
+// The digits of a box's number, over those it shows ("# " and the blanks after stay); the
+// cursor is left after them, as writing "#" and the number leaves it.
+void rewriteBoxNumber(Console& con, Position at, int n) {
+  ShortText digits;
+  digits.addNumber(n);
+  const int length = static_cast<int>(digits.size());
+  writeAt(con, {at.row, at.column + 2}, digits.padTo(3).view());
+  setCursor(con, at.row, at.column + 2 + length);
 }
 
 // The numbers and texts of a room whose view has the shape the screen shows already.
 void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
   Console& con = ed.console;
+  RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
-  for (Direction d : AllDirections) {
-    if (!shape.shown[d]) continue;
-    setColour(con, ColourTable[indexOf(d)]);
-    writeBoxNumber(con, LayoutTable[indexOf(d)].number, rooms.link(room, d));
-  }
-  setColour(con, ColourTable[0]);
-  ShortText current;
-  current.add("Current Room [Room ").addNumber(room).add("]");
-  writeAt(con, {2, PanelColumn}, current.padTo(current.size() + 15).view());
-  writePanelRow(con, 3, rooms.description[room]);
   for (Direction d : AllDirections) {
     if (!shape.shown[d]) continue;
     const int n = rooms.link(room, d);
     const int labelRow = 2 * indexOf(d) + 2;
     setColour(con, ColourTable[indexOf(d)]);
+    rewriteBoxNumber(con, LayoutTable[indexOf(d)].number, n);
     ShortText label;
-    label.add(PanelLabels[d]).add(" [Room ").addNumber(n).add("]");
-    writeAt(con, {labelRow, PanelColumn}, label.padTo(20).view());
-    writePanelRow(con, labelRow + 1, rooms.description[n]);
+    label.addNumber(n).add("]");
+    rewritePanelText(con, memo, labelRow, LabelNumberColumn, label.view(), PanelColumn + 20);
+    rewritePanelText(con, memo, labelRow + 1, DescriptionColumn,
+                     std::string_view(rooms.description[n]).substr(0, PanelTextWidth),
+                     PanelColumn + PanelWidth);
   }
   setColour(con, ColourTable[0]);
-  writeBoxNumber(con, {8, 15}, room);
+  ShortText current;
+  current.addNumber(room).add("]");
+  rewritePanelText(con, memo, 2, CurrentNumberColumn, current.view(),
+                   CurrentNumberColumn + static_cast<int>(current.size()) + 15);
+  rewritePanelText(con, memo, 3, DescriptionColumn,
+                   std::string_view(rooms.description[room]).substr(0, PanelTextWidth),
+                   PanelColumn + PanelWidth);
+  rewriteBoxNumber(con, LayoutTable[0].number, room);
   setColour(con, NormalColour);
 }
 
 void drawRoomView(Editor& ed, int room) {
   Console& con = ed.console;
+  RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
   for (Direction d : AllDirections) blankLinkPath(con, d);
 
@@ -300,8 +311,10 @@ void drawRoomView(Editor& ed, int room) {
     writeAt(con, {2, PanelColumn}, "Current Room [Room ");
     writeText(con, bareNumber(room));
     writeChar(con, ']');
+    const int inkEnd = con.col;
     writeBlanks(con, 15);
-    writePanelRow(con, 3, rooms.description[room]);
+    remember(memo, 2, inkEnd, con.col);
+    remember(memo, 3, writePanelRow(con, 3, rooms.description[room]), PanelColumn + PanelWidth);
   }
 
   for (Direction d : AllDirections) {
@@ -309,12 +322,15 @@ void drawRoomView(Editor& ed, int room) {
     setColour(con, ColourTable[indexOf(d)]);
     writeAt(con, {labelRow, PanelColumn}, PanelLabels[d]);
     writeBlanks(con, 15);
+    const int paintEnd = con.col;
     const int n = isRoom ? rooms.link(room, d) : 0;
     if (shown[d]) {
       writeAt(con, {labelRow, 39}, " [Room ");
       writeText(con, bareNumber(n));
       writeChar(con, ']');
-      writePanelRow(con, labelRow + 1, rooms.description[n]);
+      remember(memo, labelRow, con.col, paintEnd);
+      remember(memo, labelRow + 1, writePanelRow(con, labelRow + 1, rooms.description[n]),
+               PanelColumn + PanelWidth);
     } else {
       blankPanelRow(con, labelRow + 1);
     }
@@ -338,7 +354,7 @@ void showRoomView(Editor& ed, int room) {
       memo.valid && memo.fg == con.fg && memo.bg == con.bg && memo.shape == shape;
   memo.fg = con.fg;
   memo.bg = con.bg;
-  if (isRoomNumber(room) && sameShape && areaIsAsDrawn(con, memo)) {
+  if (isRoomNumber(room) && sameShape && !con.watch.touched) {
     rewriteRoomTexts(ed, room, shape);
   } else {
     drawRoomView(ed, room);
@@ -346,7 +362,8 @@ void showRoomView(Editor& ed, int room) {
   memo.shape = shape;
   // Room 0 leaves the current room's box and texts as they were: nothing to build on.
   memo.valid = isRoomNumber(room);
-  keepArea(con, memo);
+  // From here on the area shows what the view drew, until something else writes there.
+  con.watch = {RoomViewFirstRow, RoomViewLastRow, RoomViewFirstColumn, RoomViewLastColumn, false};
 }
 
 void drawCommandMenu(Editor& ed) {

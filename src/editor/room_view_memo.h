@@ -20,16 +20,24 @@ struct ViewShape {
   bool operator==(const ViewShape&) const = default;
 };
 
+// What the room view left in a row of its panel from the column where the row's changing text
+// starts: that text up to inkEnd, then blanks in the row's colours up to paintEnd (both the
+// column after the last).
+struct PanelRowMemo {
+  std::uint8_t inkEnd = 0;
+  std::uint8_t paintEnd = 0;
+};
+
 // What the room view drew last: the shape of the drawing (which neighbours it showed, each
-// linking back or not, in which colours it started) and the cells it left. When the shape
-// stays and the cells are still there, the next room needs only its numbers and texts.
+// linking back or not, in which colours it started) and how far its texts reached. While the
+// shape stays and nothing else has changed a cell of the area (the console's watch), the next
+// room needs only the cells of its numbers and texts that can differ.
 struct RoomViewMemo {
   bool valid = false;
   std::uint8_t fg = 0;
   std::uint8_t bg = 0;
   ViewShape shape;
-  Cell area[RoomViewLastRow - RoomViewFirstRow + 1][RoomViewLastColumn - RoomViewFirstColumn + 1] =
-      {};
+  PanelRowMemo panel[RoomViewLastRow - RoomViewFirstRow + 1];  // by row from the first
 };
 
 }  // namespace tarvo

@@ -9,12 +9,23 @@ namespace {
 constexpr std::string_view BlankRow =
     "                                                                                ";
 
+// Cells row, from-to have changed: the next frame looks at them, and a watch over them hears.
+void changed(Console& con, int row, int from, int to) {
+  con.damage.mark(row, from, to);
+  if (con.watch.covers(row, from, to)) con.watch.touched = true;
+}
+
+void changedRows(Console& con, int first, int last) {
+  for (int r = first; r <= last; ++r) con.damage.markRow(r);
+  if (last >= con.watch.top && first <= con.watch.bottom) con.watch.touched = true;
+}
+
 // Only a cell that changes is stored, and marked for the next frame.
 void store(Console& con, int row, int column, Cell value) {
   Cell& at = con.cells[row - 1][column - 1];
   if (at == value) return;
   at = value;
-  con.damage.mark(row, column, column);
+  changed(con, row, column, column);
 }
 
 // Rows 2-24 move up; row 25 is outside the text window and stays.
@@ -23,7 +34,7 @@ void scrollTextWindow(Console& con) {
   const int columns = screenColumns(con);
   for (int r = 1; r < last; ++r) std::copy_n(con.cells[r], columns, con.cells[r - 1]);
   std::fill_n(con.cells[last - 1], columns, Cell{32, con.fg, con.bg});
-  for (int r = 1; r <= last; ++r) con.damage.markRow(r);
+  changedRows(con, 1, last);
   ++con.scrolls;
 }
 
@@ -50,24 +61,23 @@ void putChar(Console& con, std::uint8_t ch) {
 
 int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : screenColumns(con) - con.col + 1; }
 
-// The text's cells from the cursor on, which stay in the row; only those that change are
-// stored, and the span they make up is marked.
+// The text's cells from the cursor on, which stay in the row; only the stretch from the first
+// cell that changes to the last is stored, and marked.
 void storeRun(Console& con, std::string_view text) {
-  // Locals throughout: a cell's bytes may alias anything, so fields read in the loop would
+  // Locals throughout: a cell's bytes may alias anything, so fields read in the loops would
   // be read again after every store.
   Cell* const to = &con.cells[con.row - 1][con.col - 1];
-  const char* const from = text.data();
+  const auto* const from = reinterpret_cast<const std::uint8_t*>(text.data());
   const int n = static_cast<int>(text.size());
   const std::uint8_t fg = con.fg, bg = con.bg;
-  int first = -1, last = -1;
-  for (int i = 0; i < n; ++i) {
-    const Cell value{static_cast<std::uint8_t>(from[i]), fg, bg};
-    if (to[i] == value) continue;
-    to[i] = value;
-    if (first < 0) first = i;
-    last = i;
-  }
-  if (first >= 0) con.damage.mark(con.row, con.col + first, con.col + last);
+  auto same = [&](int i) { return to[i].ch == from[i] && to[i].fg == fg && to[i].bg == bg; };
+  int first = 0;
+  while (first < n && same(first)) ++first;
+  if (first == n) return;
+  int end = n;
+  while (same(end - 1)) --end;  // stops at first, which differs
+  for (int i = first; i < end; ++i) to[i] = Cell{from[i], fg, bg};
+  changed(con, con.row, con.col + first, con.col + end - 1);
 }
 
 // As putChar for each character in turn, a row's stretch at a time.
@@ -93,6 +103,7 @@ void writeUnfitted(Console& con, std::string_view text) {
 void clearScreen(Console& con) {
   con.cells.fill(Cell{32, con.fg, con.bg});
   con.damage.markAll();
+  con.watch.touched = true;
   con.row = 1;
   con.col = 1;
   con.pendingWrap = false;
@@ -152,10 +163,11 @@ void restoreScreen(Console& con, const ScreenImage& image) {
   if (rows != screenRows(con) || columns != screenColumns(con)) {
     con.damage = Damage(rows, columns);
     con.damage.markAll();
+    con.watch.touched = true;
   } else {
     for (int r = 1; r <= rows; ++r) {
       if (!std::equal(con.cells[r - 1], con.cells[r - 1] + columns, image.cells[r - 1])) {
-        con.damage.markRow(r);
+        changedRows(con, r, r);
       }
     }
   }
