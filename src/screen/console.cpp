@@ -1,6 +1,8 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace tarvo {
@@ -61,6 +63,37 @@ void putChar(Console& con, std::uint8_t ch) {
 
 int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : screenColumns(con) - con.col + 1; }
 
+// A word in the order its bytes lie in memory, the first the lowest.
+std::uint32_t inMemoryOrder(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(word);
+  return word;
+}
+
+// The cells of n characters in the pen's colours, four at a time as three words: the colours
+// stay put and the characters go in between. Apart, so that the short runs most writes make
+// need none of its registers.
+[[gnu::noinline]] void fillCells(Cell* to, const std::uint8_t* from, int n, std::uint8_t fg,
+                                 std::uint8_t bg) {
+  static_assert(sizeof(Cell) == 3, "a cell is its character and colours, in that order");
+  const std::uint32_t f = fg, b = bg;
+  const std::uint32_t pen0 = f << 8 | b << 16, pen1 = f | b << 8 | f << 24,
+                      pen2 = b | f << 16 | b << 24;
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  int i = 0;
+  for (; i + 4 <= n; i += 4, out += 12) {
+    std::uint32_t c;
+    std::memcpy(&c, from + i, 4);
+    c = inMemoryOrder(c);
+    const std::uint32_t w0 = inMemoryOrder(pen0 | (c & 0xff) | (c & 0xff00) << 16);
+    const std::uint32_t w1 = inMemoryOrder(pen1 | (c & 0xff0000));
+    const std::uint32_t w2 = inMemoryOrder(pen2 | (c >> 24) << 8);
+    std::memcpy(out, &w0, 4);
+    std::memcpy(out + 4, &w1, 4);
+    std::memcpy(out + 8, &w2, 4);
+  }
+  for (; i < n; ++i) to[i] = Cell{from[i], fg, bg};
+}
+
 // The text's cells from the cursor on, which stay in the row; only the stretch from the first
 // cell that changes to the last is stored, and marked.
 void storeRun(Console& con, std::string_view text) {
@@ -76,7 +109,11 @@ void storeRun(Console& con, std::string_view text) {
   if (first == n) return;
   int end = n;
   while (same(end - 1)) --end;  // stops at first, which differs
-  for (int i = first; i < end; ++i) to[i] = Cell{from[i], fg, bg};
+  if (end - first >= 8) {
+    fillCells(to + first, from + first, end - first, fg, bg);
+  } else {
+    for (int i = first; i < end; ++i) to[i] = Cell{from[i], fg, bg};
+  }
   changed(con, con.row, con.col + first, con.col + end - 1);
 }
 
@@ -98,6 +135,23 @@ void writeUnfitted(Console& con, std::string_view text) {
   }
 }
 
+// Most texts fit in the row from the cursor: one run, stored as writeUnfitted would store it.
+// Returns false, writing nothing, for any other.
+bool writeFitting(Console& con, std::string_view text) {
+  const int n = static_cast<int>(text.size());
+  if (con.pendingWrap || con.row < 1 || con.row > screenRows(con) || con.col < 1 ||
+      n > screenColumns(con) - con.col + 1) {
+    return false;
+  }
+  storeRun(con, text);
+  con.col += n;
+  if (con.col > screenColumns(con)) {
+    con.col = screenColumns(con);
+    con.pendingWrap = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 void clearScreen(Console& con) {
@@ -110,7 +164,7 @@ void clearScreen(Console& con) {
 }
 
 void writeText(Console& con, std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || writeFitting(con, text)) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
   writeUnfitted(con, text);
@@ -120,6 +174,10 @@ void writeChar(Console& con, std::uint8_t ch) { putChar(con, ch); }
 
 void writeBlanks(Console& con, int n) {
   if (n <= 0) return;
+  if (n <= static_cast<int>(BlankRow.size()) &&
+      writeFitting(con, BlankRow.substr(0, static_cast<std::size_t>(n)))) {
+    return;
+  }
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (n > cellsLeft(con) && !atLineStart) lineEnd(con);
   const int piece = static_cast<int>(BlankRow.size());
