@@ -1,7 +1,8 @@
 #include "editor/main_screen.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,6 @@ constexpr DirectionTable<const char*> PanelLabels = {
     {"North", "South", "West ", "East ", "Up   ", "Down "}};
 constexpr int PanelColumn = 34;
 constexpr int PanelWidth = 46;
-// The panel has room for this much text after the blank that leads a description.
-constexpr std::size_t PanelTextWidth = 45;
 
 void writeAt(Console& con, Position at, std::string_view text) {
   setCursor(con, at.row, at.column);
@@ -115,12 +114,6 @@ class ShortText {
     size_ += n;
     return *this;
   }
-  // As bareNumber writes it.
-  ShortText& addNumber(int n) {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  }
   // Blanks up to width characters.
   ShortText& padTo(std::size_t width) {
     while (size_ < width && size_ < sizeof data_) data_[size_++] = ' ';
@@ -134,13 +127,10 @@ class ShortText {
   std::size_t size_ = 0;
 };
 
-// Returns the column after the description.
-int writePanelRow(Console& con, int row, std::string_view description) {
+void writePanelRow(Console& con, int row, std::string_view description) {
   ShortText text;
-  text.add(" ").add(description.substr(0, PanelTextWidth));
-  const int inkEnd = PanelColumn + static_cast<int>(text.size());
-  writeAt(con, {row, PanelColumn}, text.padTo(PanelWidth).view());
-  return inkEnd;
+  text.add(" ").add(description.substr(0, PanelTextWidth)).padTo(PanelWidth);
+  writeAt(con, {row, PanelColumn}, text.view());
 }
 
 void blankPanelRow(Console& con, int row) { blanksAt(con, {row, PanelColumn}, PanelWidth); }
@@ -230,38 +220,83 @@ constexpr int CurrentNumberColumn = PanelColumn + 19;
 constexpr int LabelNumberColumn = PanelColumn + 12;
 constexpr int DescriptionColumn = PanelColumn + 1;
 
-PanelRowMemo& panelRow(RoomViewMemo& memo, int row) { return memo.panel[row - RoomViewFirstRow]; }
-
-void remember(RoomViewMemo& memo, int row, int inkEnd, int paintEnd) {
-  panelRow(memo, row) = {static_cast<std::uint8_t>(inkEnd), static_cast<std::uint8_t>(paintEnd)};
+PanelText panelText(const std::string& description) {
+  PanelText text;
+  text.fill(' ');
+  const std::string_view shown = std::string_view(description).substr(0, PanelTextWidth);
+  std::copy(shown.begin(), shown.end(), text.begin());
+  return text;
 }
 
-// The changing text of a panel row from column on, over what the view left there: blanks go
-// only where its last text reached and where it had not yet written up to paintEnd, the rest
-// of the row's blanks being there already.
-void rewritePanelText(Console& con, RoomViewMemo& memo, int row, int column, std::string_view text,
-                      int paintEnd) {
-  PanelRowMemo& was = panelRow(memo, row);
-  const int inkEnd = column + static_cast<int>(text.size());
-  ShortText cells;
-  cells.add(text).padTo(static_cast<std::size_t>(std::max<int>(was.inkEnd, inkEnd) - column));
-  writeAt(con, {row, column}, cells.view());
-  const int blankFrom = std::max<int>(was.paintEnd, column + static_cast<int>(cells.size()));
-  if (paintEnd > blankFrom) blanksAt(con, {row, blankFrom}, paintEnd - blankFrom);
-  remember(memo, row, inkEnd, std::max<int>(was.paintEnd, paintEnd));
+constexpr std::size_t WordSize = 8;
+static_assert(sizeof(PanelText) % WordSize == 0 && sizeof(PanelText) > PanelTextWidth);
+
+bool sameWord(const PanelText& a, const PanelText& b, std::size_t at) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a.data() + at, WordSize);
+  std::memcpy(&y, b.data() + at, WordSize);
+  return x == y;
 }
+
+// A description row over the one the view left there: only the stretch from the first
+// character that differs to the last is written.
+void rewriteDescription(Console& con, int row, PanelText& shown, const PanelText& text) {
+  std::size_t first = 0;
+  while (first < text.size() && sameWord(shown, text, first)) first += WordSize;
+  if (first == text.size()) return;
+  while (shown[first] == text[first]) ++first;
+  std::size_t end = text.size();
+  while (sameWord(shown, text, end - WordSize)) end -= WordSize;
+  while (shown[end - 1] == text[end - 1]) --end;
+  writeAt(con, {row, DescriptionColumn + static_cast<int>(first)},
+          std::string_view(text.data() + first, end - first));
+  shown = text;
+}
+
+// A room's number as the view writes it over another's: the digits, then "]" where a label
+// has it, then blanks to the width of the widest, so that no digit of the other stays.
+struct NumberCells {
+  char digits[3];
+  int length;
+  std::string_view box() const { return std::string_view(digits, 3); }
+};
+
+constexpr auto NumberTable = [] {
+  std::array<NumberCells, MaxRooms + 1> table{};
+  for (int n = 0; n <= MaxRooms; ++n) {
+    NumberCells& cells = table[static_cast<std::size_t>(n)];
+    cells.length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    for (char& c : cells.digits) c = ' ';
+    for (int i = cells.length - 1, rest = n; i >= 0; --i, rest /= 10) {
+      cells.digits[i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return table;
+}();
+
+// The number after "[Room " and the "]" that closes it.
+class LabelCells {
+ public:
+  explicit LabelCells(const NumberCells& number) {
+    std::copy(number.digits, number.digits + 3, text_);
+    text_[3] = ' ';
+    text_[number.length] = ']';
+  }
+  std::string_view view() const { return std::string_view(text_, 4); }
+
+ private:
+  char text_[4];
+};
 
 // The digits of a box's number, over those it shows ("# " and the blanks after stay); the
 // cursor is left after them, as writing "#" and the number leaves it.
-void rewriteBoxNumber(Console& con, Position at, int n) {
-  ShortText digits;
-  digits.addNumber(n);
-  const int length = static_cast<int>(digits.size());
-  writeAt(con, {at.row, at.column + 2}, digits.padTo(3).view());
-  setCursor(con, at.row, at.column + 2 + length);
+void rewriteBoxNumber(Console& con, Position at, const NumberCells& number) {
+  writeAt(con, {at.row, at.column + 2}, number.box());
+  setCursor(con, at.row, at.column + 2 + number.length);
 }
 
-// The numbers and texts of a room whose view has the shape the screen shows already.
+// The numbers and texts of a room whose view has the shape the screen shows already. A label
+// has room for the widest number and its "]" before the blanks it was drawn with end.
 void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
   Console& con = ed.console;
   RoomViewMemo& memo = ed.roomView;
@@ -269,25 +304,25 @@ void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
   for (Direction d : AllDirections) {
     if (!shape.shown[d]) continue;
     const int n = rooms.link(room, d);
-    const int labelRow = 2 * indexOf(d) + 2;
-    setColour(con, ColourTable[indexOf(d)]);
-    rewriteBoxNumber(con, LayoutTable[indexOf(d)].number, n);
-    ShortText label;
-    label.addNumber(n).add("]");
-    rewritePanelText(con, memo, labelRow, LabelNumberColumn, label.view(), PanelColumn + 20);
-    rewritePanelText(con, memo, labelRow + 1, DescriptionColumn,
-                     std::string_view(rooms.description[n]).substr(0, PanelTextWidth),
-                     PanelColumn + PanelWidth);
+    const NumberCells& number = NumberTable[static_cast<std::size_t>(n)];
+    const int entry = indexOf(d);
+    setColour(con, ColourTable[entry]);
+    rewriteBoxNumber(con, LayoutTable[entry].number, number);
+    writeAt(con, {2 * entry + 2, LabelNumberColumn}, LabelCells(number).view());
+    rewriteDescription(con, 2 * entry + 3, memo.descriptions[entry],
+                       panelText(rooms.description[n]));
   }
   setColour(con, ColourTable[0]);
-  ShortText current;
-  current.addNumber(room).add("]");
-  rewritePanelText(con, memo, 2, CurrentNumberColumn, current.view(),
-                   CurrentNumberColumn + static_cast<int>(current.size()) + 15);
-  rewritePanelText(con, memo, 3, DescriptionColumn,
-                   std::string_view(rooms.description[room]).substr(0, PanelTextWidth),
-                   PanelColumn + PanelWidth);
-  rewriteBoxNumber(con, LayoutTable[0].number, room);
+  const NumberCells& number = NumberTable[static_cast<std::size_t>(room)];
+  writeAt(con, {2, CurrentNumberColumn}, LabelCells(number).view());
+  // The blanks after the number reach one further for each digit more.
+  const int rowEnd = CurrentNumberColumn + number.length + 1 + 15;
+  if (rowEnd > memo.currentRowEnd) {
+    blanksAt(con, {2, memo.currentRowEnd}, rowEnd - memo.currentRowEnd);
+    memo.currentRowEnd = rowEnd;
+  }
+  rewriteDescription(con, 3, memo.descriptions[0], panelText(rooms.description[room]));
+  rewriteBoxNumber(con, LayoutTable[0].number, number);
   setColour(con, NormalColour);
 }
 
@@ -311,10 +346,10 @@ void drawRoomView(Editor& ed, int room) {
     writeAt(con, {2, PanelColumn}, "Current Room [Room ");
     writeText(con, bareNumber(room));
     writeChar(con, ']');
-    const int inkEnd = con.col;
     writeBlanks(con, 15);
-    remember(memo, 2, inkEnd, con.col);
-    remember(memo, 3, writePanelRow(con, 3, rooms.description[room]), PanelColumn + PanelWidth);
+    memo.currentRowEnd = con.col;
+    writePanelRow(con, 3, rooms.description[room]);
+    memo.descriptions[0] = panelText(rooms.description[room]);
   }
 
   for (Direction d : AllDirections) {
@@ -322,15 +357,13 @@ void drawRoomView(Editor& ed, int room) {
     setColour(con, ColourTable[indexOf(d)]);
     writeAt(con, {labelRow, PanelColumn}, PanelLabels[d]);
     writeBlanks(con, 15);
-    const int paintEnd = con.col;
     const int n = isRoom ? rooms.link(room, d) : 0;
     if (shown[d]) {
       writeAt(con, {labelRow, 39}, " [Room ");
       writeText(con, bareNumber(n));
       writeChar(con, ']');
-      remember(memo, labelRow, con.col, paintEnd);
-      remember(memo, labelRow + 1, writePanelRow(con, labelRow + 1, rooms.description[n]),
-               PanelColumn + PanelWidth);
+      writePanelRow(con, labelRow + 1, rooms.description[n]);
+      memo.descriptions[indexOf(d)] = panelText(rooms.description[n]);
     } else {
       blankPanelRow(con, labelRow + 1);
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/direction.h"
@@ -20,24 +22,24 @@ struct ViewShape {
   bool operator==(const ViewShape&) const = default;
 };
 
-// What the room view left in a row of its panel from the column where the row's changing text
-// starts: that text up to inkEnd, then blanks in the row's colours up to paintEnd (both the
-// column after the last).
-struct PanelRowMemo {
-  std::uint8_t inkEnd = 0;
-  std::uint8_t paintEnd = 0;
-};
+// A description as the panel shows it: its first 45 characters, then blanks, in whole words
+// so that two are compared eight characters at a time.
+inline constexpr std::size_t PanelTextWidth = 45;
+using PanelText = std::array<char, 48>;
 
 // What the room view drew last: the shape of the drawing (which neighbours it showed, each
-// linking back or not, in which colours it started) and how far its texts reached. While the
+// linking back or not, in which colours it started) and the texts in its panel. While the
 // shape stays and nothing else has changed a cell of the area (the console's watch), the next
-// room needs only the cells of its numbers and texts that can differ.
+// room needs only the cells of its numbers and texts that differ.
 struct RoomViewMemo {
   bool valid = false;
   std::uint8_t fg = 0;
   std::uint8_t bg = 0;
   ViewShape shape;
-  PanelRowMemo panel[RoomViewLastRow - RoomViewFirstRow + 1];  // by row from the first
+  // By entry of the layout: 0 the current room, 1-6 the directions.
+  PanelText descriptions[7] = {};
+  // The column after the blanks that follow the current room's number.
+  int currentRowEnd = 0;
 };
 
 }  // namespace tarvo
