@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -231,23 +232,29 @@ PanelText panelText(const std::string& description) {
 constexpr std::size_t WordSize = 8;
 static_assert(sizeof(PanelText) % WordSize == 0 && sizeof(PanelText) > PanelTextWidth);
 
-bool sameWord(const PanelText& a, const PanelText& b, std::size_t at) {
+// Where two texts differ in the eight characters at `at`: the bits of the characters that
+// differ, the first character lowest whatever the machine's order.
+std::uint64_t difference(const PanelText& a, const PanelText& b, std::size_t at) {
   std::uint64_t x, y;
   std::memcpy(&x, a.data() + at, WordSize);
   std::memcpy(&y, b.data() + at, WordSize);
-  return x == y;
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(x ^ y);
+  return x ^ y;
 }
 
 // A description row over the one the view left there: only the stretch from the first
 // character that differs to the last is written.
 void rewriteDescription(Console& con, int row, PanelText& shown, const PanelText& text) {
   std::size_t first = 0;
-  while (first < text.size() && sameWord(shown, text, first)) first += WordSize;
+  std::uint64_t bits = 0;
+  for (; first < text.size(); first += WordSize) {
+    if ((bits = difference(shown, text, first)) != 0) break;
+  }
   if (first == text.size()) return;
-  while (shown[first] == text[first]) ++first;
-  std::size_t end = text.size();
-  while (sameWord(shown, text, end - WordSize)) end -= WordSize;
-  while (shown[end - 1] == text[end - 1]) --end;
+  first += static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+  std::size_t end = text.size() - WordSize;
+  while ((bits = difference(shown, text, end)) == 0) end -= WordSize;
+  end += static_cast<std::size_t>(63 - std::countl_zero(bits)) / 8 + 1;
   writeAt(con, {row, DescriptionColumn + static_cast<int>(first)},
           std::string_view(text.data() + first, end - first));
   shown = text;

@@ -2,6 +2,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "model/direction.h"
 #include "screen/console.h"
@@ -19,8 +21,12 @@ inline constexpr int RoomViewLastColumn = 79;
 struct ViewShape {
   DirectionTable<bool> shown;
   DirectionTable<bool> linksBack;
-  bool operator==(const ViewShape&) const = default;
+  // Compared as bytes: the room view asks on every move.
+  bool operator==(const ViewShape& other) const {
+    return std::memcmp(this, &other, sizeof other) == 0;
+  }
 };
+static_assert(std::has_unique_object_representations_v<ViewShape>);
 
 // A description as the panel shows it: its first 45 characters, then blanks, in whole words
 // so that two are compared eight characters at a time.
