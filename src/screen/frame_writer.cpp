@@ -21,7 +21,7 @@ constexpr int MinBlankErase = 9;
 // Codes 0 and 32 both show as a blank, and a blank looks the same in any foreground.
 bool isBlank(std::uint8_t ch) { return ch == 32 || ch == 0; }
 
-bool looksSame(const Cell& a, const Cell& b) {
+[[gnu::always_inline]] inline bool looksSame(const Cell& a, const Cell& b) {
   return a == b || (isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg);
 }
 
@@ -34,17 +34,19 @@ int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 class Sink {
  public:
   explicit Sink(std::u8string& buffer) : s_(buffer) {
-    if (s_.size() < 1024) s_.resize(1024);
-    data_ = s_.data();
+    if (s_.size() < 4096) s_.resize(4096);
+    begin_ = s_.data();
+    at_ = begin_;
+    end_ = begin_ + s_.size();
   }
   TARVO_INLINE void put(char c) {
     room(1);
-    data_[size_++] = static_cast<char8_t>(c);
+    *at_++ = static_cast<char8_t>(c);
   }
   TARVO_INLINE void put(std::string_view text) {
     room(text.size());
-    std::memcpy(data_ + size_, text.data(), text.size());
-    size_ += text.size();
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
   void put(const std::string& text) { put(std::string_view(text)); }
   template <std::size_t N>
@@ -53,13 +55,13 @@ class Sink {
   }
   TARVO_INLINE void put(const Glyph& g) {
     room(sizeof g.bytes);
-    std::memcpy(data_ + size_, g.bytes, sizeof g.bytes);
-    size_ += static_cast<std::size_t>(g.size);
+    std::memcpy(at_, g.bytes, sizeof g.bytes);
+    at_ += g.size;
   }
   // Rows, columns and SGR numbers: never negative, at most three digits.
   TARVO_INLINE void putNumber(int n) {
     room(3);
-    char8_t* to = data_ + size_;
+    char8_t* to = at_;
     if (n >= 100) {
       *to++ = static_cast<char8_t>('0' + n / 100);
       n %= 100;
@@ -70,31 +72,35 @@ class Sink {
       n %= 10;
     }
     *to++ = static_cast<char8_t>('0' + n);
-    size_ = static_cast<std::size_t>(to - data_);
+    at_ = to;
   }
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
   // Room for n bytes, written through the pointer given and ended with commit(): a run of
   // glyphs keeps its place in a register instead of in the sink.
   TARVO_INLINE char8_t* reserve(std::size_t n) {
     room(n);
-    return data_ + size_;
+    return at_;
   }
-  TARVO_INLINE void commit(char8_t* end) { size_ = static_cast<std::size_t>(end - data_); }
-  std::string text(std::size_t from) const {
-    return std::string(reinterpret_cast<const char*>(data_) + from, size_ - from);
+  TARVO_INLINE void commit(char8_t* end) { at_ = end; }
+  std::string_view text(std::size_t from) const {
+    return std::string_view(reinterpret_cast<const char*>(begin_) + from, size() - from);
   }
 
  private:
   TARVO_INLINE void room(std::size_t n) {
-    if (size_ + n > s_.size()) grow(n);
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
   void grow(std::size_t n) {
-    s_.resize(std::max(s_.size() * 2, size_ + n));
-    data_ = s_.data();
+    const std::size_t used = size();
+    s_.resize(std::max(s_.size() * 2, used + n));
+    begin_ = s_.data();
+    at_ = begin_ + used;
+    end_ = begin_ + s_.size();
   }
   std::u8string& s_;
-  char8_t* data_;
-  std::size_t size_ = 0;
+  char8_t* begin_;
+  char8_t* at_;
+  char8_t* end_;
 };
 
 TARVO_INLINE void appendNumber(Sink& out, int n) { out.putNumber(n); }
@@ -170,20 +176,21 @@ struct TerminalPen {
 
 class Encoder {
  public:
-  Encoder(Sink& out, const Frame& shown, const Frame& next, const Damage& damage, TerminalPen pen,
-          int rows, int columns, const TerminalCaps& caps, const Glyph* glyphs, RowStudy& study)
+  Encoder(Sink& out, const Frame& shown, const FrameView& next, const Damage& damage,
+          TerminalPen pen, int rows, int columns, const TerminalCaps& caps, const Glyph* glyphs)
       : out_(out),
         shown_(shown),
-        next_(next),
+        next_(next.cells),
+        look_(next.look),
         damage_(damage),
         pen_(pen),
         rows_(rows),
         columns_(columns),
         caps_(caps),
         glyphs_(glyphs),
-        changed_(study.changed) {
-    study.size(next.cells.columns());
-  }
+        // Erasing to the end of a row reaches the terminal's last column: only where that is
+        // the frame's last too.
+        eraseLine_(caps.eraseLine && columns == next.cells.columns()) {}
 
   const TerminalPen& pen() const { return pen_; }
 
@@ -203,44 +210,38 @@ class Encoder {
           continue;
         }
         writeCell(r, c);
-        c = writeRun(r, c + 1) - 1;
+        c = writeRun(c + 1) - 1;
       }
     }
     // A hidden cursor stays wherever the last cell left it: placing it would show nothing.
-    if (next_.cursorVisible) {
-      placeCursor(std::min(next_.cursorRow, rows_), std::min(next_.cursorColumn, columns_));
+    if (look_.cursorVisible) {
+      placeCursor(std::min(look_.cursorRow, rows_), std::min(look_.cursorColumn, columns_));
     }
     // Whatever writes next, in this frame or outside it, writes plain characters.
     useLineDrawing(false);
   }
 
  private:
-  const Cell& at(const Frame& f, int r, int c) const { return f.cells[r - 1][c - 1]; }
-  bool changed(int c) const { return changed_[c]; }
+  const Cell& at(int r, int c) const { return next_[r - 1][c - 1]; }
+  // Whether the cell at column c of the row being encoded looks different from what the
+  // terminal shows there.
+  bool changed(int c) const { return !looksSame(was_[c - 1], row_[c - 1]); }
 
-  // Which cells of row r look different (columns from 1; only from..to may), and the first
-  // and last of them; how far runs of blanks reach is found only where a choice asks.
-  // False when no cell of the row looks different.
+  // The first and last cells of row r that look different (columns from 1; only from..to
+  // may). False when no cell of the row does.
   bool study(int r, int from, int to) {
-    const Cell* was = shown_.cells[r - 1];
-    const Cell* now = next_.cells[r - 1];
-    from = firstDifference(was, now, from, to);
-    if (from > to) return false;
-    to = lastDifference(was, now, from, to);
-    row_ = now;
+    was_ = shown_.cells[r - 1];
+    row_ = next_[r - 1];
     runFrom_ = runEnd_ = 0;
-    char* const changed = changed_.data();
-    first_ = 0;
-    last_ = 0;
-    for (int c = from; c <= to; ++c) {
-      const bool differs = !looksSame(was[c - 1], now[c - 1]);
-      changed[c] = differs;
-      if (differs) {
-        if (!first_) first_ = c;
-        last_ = c;
-      }
-    }
-    return first_ != 0;
+    from = firstDifference(was_, row_, from, to);
+    if (from > to) return false;
+    to = lastDifference(was_, row_, from, to);
+    // The bytes differ at both ends; a blank in another foreground looks the same.
+    while (from <= to && !changed(from)) ++from;
+    while (to > from && !changed(to)) --to;
+    first_ = from;
+    last_ = to;
+    return from <= to;
   }
 
   // One past the run of blanks in one background that starts at column c of the row being
@@ -261,7 +262,7 @@ class Encoder {
   // The changed cells from column c to the row's last changed one, counted up to `limit`.
   int changedFrom(int c, int limit) const {
     int count = 0;
-    for (int k = c; k <= last_ && count < limit; ++k) count += changed_[k];
+    for (int k = c; k <= last_ && count < limit; ++k) count += changed(k);
     return count;
   }
 
@@ -305,16 +306,14 @@ class Encoder {
   // From a changed cell to the end of the row all is blank in one background: erasing the
   // line is cheaper than writing the blanks, unless only a blank or two changed, side by side.
   bool eraseRestOfRow(int r, int c) {
-    // Erasing reaches the terminal's last column: only where that is the frame's last too.
-    if (!caps_.eraseLine || columns_ != next_.cells.columns() || blankRunEnd(c) != columns_ + 1)
-      return false;
+    if (!eraseLine_ || blankRunEnd(c) != columns_ + 1) return false;
     // Three or more changed cells erase in any case: counting stops there.
     int changedCells = changedFrom(c, 3);
     bool adjacent = last_ - c + 1 == changedCells;
     if (changedCells < 3 && adjacent) return false;
-    int bg = at(next_, r, c).bg;
+    int bg = at(r, c).bg;
     moveTo(r, c);
-    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    setPen(pen_.fg < 0 ? at(r, c).fg : pen_.fg, bg);
     out_.put("\x1b[K");
     return true;
   }
@@ -328,16 +327,24 @@ class Encoder {
     // One past the last changed blank of the run (c itself has changed).
     int last = std::min(runEnd - 1, last_);
     if (last + 1 - c < MinBlankErase) return 0;
-    while (!changed_[last]) --last;
+    while (!changed(last)) --last;
     int n = last + 1 - c;
     if (n < MinBlankErase) return 0;
-    int bg = at(next_, r, c).bg;
+    int bg = at(r, c).bg;
     moveTo(r, c);
-    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    setPen(pen_.fg < 0 ? at(r, c).fg : pen_.fg, bg);
     out_.put("\x1b[");
     appendNumber(out_, n);
     out_.put('X');
     return n;
+  }
+
+  // Whether a changed blank at column c is written as a glyph whatever follows: erasing
+  // cannot take it, as no erase reaches far enough from it to pay.
+  bool blankIsWritten(int c) {
+    const int runEnd = blankRunEnd(c);
+    if (eraseLine_ && runEnd == columns_ + 1) return false;
+    return !caps_.eraseCharacters || runEnd - c < MinBlankErase;
   }
 
   // Cells r, from..to-1 are unchanged; rewriting them costs their glyph bytes, and is only
@@ -345,7 +352,7 @@ class Encoder {
   int gapRewriteCost(int r, int from, int to) const {
     int cost = 0;
     for (int c = from; c < to; ++c) {
-      const Cell& cell = at(next_, r, c);
+      const Cell& cell = at(r, c);
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
       if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
@@ -374,7 +381,7 @@ class Encoder {
       case Cup: appendCup(out_, r, c); break;
       case Cuf: appendCuf(out_, c - pen_.col); break;
       case Rewrite:
-        for (int g = pen_.col; g < c; ++g) putGlyph(at(next_, r, g).ch);
+        for (int g = pen_.col; g < c; ++g) putGlyph(at(r, g).ch);
         break;
     }
     pen_.cursorKnown = true;
@@ -400,7 +407,7 @@ class Encoder {
   }
 
   void setPen(int fg, int bg) {
-    if (next_.terminalColours) return;  // the screen's reset left them so
+    if (look_.terminalColours) return;  // the screen's reset left them so
     if (caps_.colours != ColourDepth::Sixteen) return setBoldPen(fg, bg);
     bool fgChanges = fg != pen_.fg;
     bool bgChanges = bg != pen_.bg;
@@ -434,7 +441,7 @@ class Encoder {
   }
 
   void writeCell(int r, int c) {
-    const Cell& cell = at(next_, r, c);
+    const Cell& cell = at(r, c);
     // Most cells follow the one just written in its colours: no call for those.
     if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
     if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
@@ -449,28 +456,33 @@ class Encoder {
     }
   }
 
-  // The changed cells from c on that writeCell would write as they are: not blank (so no
-  // erase is worth weighing), in the colours and character set the terminal writes with, the
-  // cursor already on them. Returns the first column it did not write.
-  int writeRun(int r, int c) {
-    const Cell* now = next_.cells[r - 1];
+  // The changed cells from c on that writeCell would write as they are: in the colours and
+  // character set the terminal writes with, the cursor already on them, no erase worth
+  // weighing for a blank among them. Returns the first column it did not write.
+  int writeRun(int c) {
+    const Cell* const now = row_;
+    const Cell* const was = was_;
     const int end = std::min(last_, columns_ - 1);
     const bool lineDrawing = pen_.lineDrawing;
-    const int fg = pen_.fg, bg = pen_.bg;
-    const char* const changed = changed_.data();
+    // A pen colour still unknown (-1) matches no cell.
+    const std::uint8_t fg = static_cast<std::uint8_t>(pen_.fg);
+    const std::uint8_t bg = static_cast<std::uint8_t>(pen_.bg);
+    const bool penKnown = pen_.fg >= 0 && pen_.bg >= 0;
     const bool* const inLineDrawing = caps_.inLineDrawing.data();
     const Glyph* const glyphs = glyphs_;
     int col = c;
-    if (col > end) return col;
+    if (col > end || !penKnown) return col;
     // Every glyph of the run fits its inline bytes: room for all of them is made at once.
     char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph::bytes));
     for (; col <= end; ++col) {
       const Cell cell = now[col - 1];
-      if (!changed[col] || isBlank(cell.ch) || cell.fg != fg || cell.bg != bg ||
-          inLineDrawing[cell.ch] != lineDrawing) {
+      const std::uint8_t ch = cell.ch;
+      if (cell.fg != fg || cell.bg != bg || inLineDrawing[ch] != lineDrawing ||
+          looksSame(was[col - 1], cell)) {
         break;
       }
-      const Glyph& g = glyphs[cell.ch];
+      if (isBlank(ch) && !blankIsWritten(col)) break;
+      const Glyph& g = glyphs[ch];
       // A glyph too long to keep inline is left to writeCell, which writes it the same.
       if (g.size > Glyph::Inline) break;
       std::memcpy(to, g.bytes, sizeof g.bytes);
@@ -491,24 +503,30 @@ class Encoder {
 
   Sink& out_;
   const Frame& shown_;
-  const Frame& next_;
+  const CellGrid& next_;
+  const FrameLook look_;
   const Damage& damage_;
   TerminalPen pen_;
   int rows_;
   int columns_;
   const TerminalCaps& caps_;
   const Glyph* glyphs_;
-  // The row being encoded, as study() found it, indexed by column.
+  bool eraseLine_;
+  // The row being encoded: its cells as shown and as they are to be, the first and last
+  // that look different, and the run of blanks blankRunEnd() found last.
+  const Cell* was_ = nullptr;
+  const Cell* row_ = nullptr;
   int first_ = 0;
   int last_ = 0;
-  std::vector<char>& changed_;
-  // The row's cells, and the run of blanks blankRunEnd() found last.
-  const Cell* row_ = nullptr;
   int runFrom_ = 0;
   int runEnd_ = 0;
 };
 
 }  // namespace
+
+FrameLook lookOf(const Console& con) {
+  return {cursorRow(con), cursorColumn(con), !con.hideCursor, con.terminalColours};
+}
 
 Frame frameOf(const Console& con) {
   Frame f;
@@ -518,10 +536,7 @@ Frame frameOf(const Console& con) {
 
 void copyFrame(const Console& con, Frame& f) {
   f.cells = con.cells;
-  f.cursorRow = cursorRow(con);
-  f.cursorColumn = cursorColumn(con);
-  f.cursorVisible = !con.hideCursor;
-  f.terminalColours = con.terminalColours;
+  static_cast<FrameLook&>(f) = lookOf(con);
 }
 
 void copyFrame(const Console& con, Frame& f, const Damage& damage) {
@@ -538,10 +553,7 @@ void copyFrame(const Console& con, Frame& f, const Damage& damage) {
       std::copy(con.cells[r - 1] + from - 1, con.cells[r - 1] + to, f.cells[r - 1] + from - 1);
     }
   }
-  f.cursorRow = cursorRow(con);
-  f.cursorColumn = cursorColumn(con);
-  f.cursorVisible = !con.hideCursor;
-  f.terminalColours = con.terminalColours;
+  static_cast<FrameLook&>(f) = lookOf(con);
 }
 
 int sgrForeground(int pcColour) { return sgrForegroundOf(pcColour); }
@@ -564,10 +576,17 @@ std::string FrameWriter::update(const Frame& next, int rows, int columns) {
 }
 
 std::string FrameWriter::update(const Frame& next, const Damage& damage, int rows, int columns) {
-  const int frameRows = next.cells.rows(), frameColumns = next.cells.columns();
+  return std::string(write(viewOf(next), damage, rows, columns));
+}
+
+std::string_view FrameWriter::write(const FrameView& next, const Damage& damage, int rows,
+                                    int columns) {
+  const CellGrid& cells = next.cells;
+  const FrameLook& look = next.look;
+  const int frameRows = cells.rows(), frameColumns = cells.columns();
   rows = rows <= 0 ? frameRows : std::clamp(rows, 1, frameRows);
   columns = columns <= 0 ? frameColumns : std::clamp(columns, 1, frameColumns);
-  if (rows != rows_ || columns != columns_ || next.terminalColours != shown_.terminalColours ||
+  if (rows != rows_ || columns != columns_ || look.terminalColours != shown_.terminalColours ||
       frameRows != shown_.cells.rows() || frameColumns != shown_.cells.columns() ||
       damage.rows() != frameRows || damage.columns != frameColumns) {
     valid_ = false;
@@ -579,16 +598,16 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   out.put(std::string_view(SyncBegin));
   const std::size_t start = out.size();
   TerminalPen pen;
-  bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
+  bool showCursor = look.cursorVisible && (!valid_ || !shown_.cursorVisible);
   // Hidden before the cells change, so it is not seen running across them.
-  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
+  if (!look.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
     out.put("\x1b[?25l");
   }
   const Damage* changed = &damage;
   if (!valid_) {
     // Cleared in black, the screen shows blanks on black: only the rest needs writing. A
     // screen in the terminal's own colours, or a terminal without colours, is cleared in those.
-    bool black = !next.terminalColours && caps_.colours != ColourDepth::None;
+    bool black = !look.terminalColours && caps_.colours != ColourDepth::None;
     out.put(std::string_view(black ? "\x1b[0;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J"));
     if (shown_.cells.rows() != frameRows || shown_.cells.columns() != frameColumns) {
       shown_.cells = CellGrid(frameRows, frameColumns);
@@ -608,7 +627,7 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
     pen.bg = penBg_;
     pen.bold = penBold_;
   }
-  Encoder enc(out, shown_, next, *changed, pen, rows_, columns_, caps_, glyphs_.data(), study_);
+  Encoder enc(out, shown_, next, *changed, pen, rows_, columns_, caps_, glyphs_.data());
   enc.run();
   if (showCursor && caps_.cursorVisibility) out.put("\x1b[?25h");
   penFg_ = enc.pen().fg;
@@ -619,16 +638,16 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
     if (!changed->marked(r)) continue;
     const int from = changed->first[static_cast<std::size_t>(r - 1)];
     const int to = changed->last[static_cast<std::size_t>(r - 1)];
-    std::copy(next.cells[r - 1] + from - 1, next.cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
+    std::copy(cells[r - 1] + from - 1, cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
   }
   // Where the terminal's cursor went: to its place, or where the cells left a hidden one.
   cursorKnown_ = enc.pen().cursorKnown;
   shown_.cursorRow = enc.pen().row;
   shown_.cursorColumn = enc.pen().col;
-  shown_.cursorVisible = next.cursorVisible;
-  shown_.terminalColours = next.terminalColours;
+  shown_.cursorVisible = look.cursorVisible;
+  shown_.terminalColours = look.terminalColours;
   valid_ = true;
-  if (out.size() == start) return "";
+  if (out.size() == start) return {};
   if (!caps_.syncOutput) return out.text(start);
   out.put(std::string_view(SyncEnd));
   return out.text(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/console.h"
@@ -8,15 +9,29 @@
 
 namespace tarvo {
 
-// What one frame shows: the console's cells and where the terminal cursor goes.
-struct Frame {
-  CellGrid cells;
+// Where the terminal cursor goes with a frame, and in whose colours the frame is shown.
+struct FrameLook {
   int cursorRow = 1;
   int cursorColumn = 1;
   bool cursorVisible = true;
   // In the terminal's own colours, not the palette's (the screen the program ends on).
   bool terminalColours = false;
 };
+
+// What one frame shows: the console's cells and where the terminal cursor goes.
+struct Frame : FrameLook {
+  CellGrid cells;
+};
+
+// A frame whose cells are kept elsewhere: the console's own, read where they are.
+struct FrameView {
+  const CellGrid& cells;
+  FrameLook look;
+};
+
+FrameLook lookOf(const Console& con);
+inline FrameView viewOf(const Console& con) { return {con.cells, lookOf(con)}; }
+inline FrameView viewOf(const Frame& f) { return {f.cells, f}; }
 
 Frame frameOf(const Console& con);
 // frameOf into a frame that is already there, which spares making a fresh one each time.
@@ -27,17 +42,6 @@ void copyFrame(const Console& con, Frame& f, const Damage& damage);
 // The xterm SGR number for a PC palette colour (30-37, 90-97 foreground; 40-47 background).
 int sgrForeground(int pcColour);
 int sgrBackground(int pcColour);
-
-// What the writer works out for a row it encodes, indexed by column from 1; kept from frame
-// to frame, so that a frame of the same width allocates nothing.
-struct RowStudy {
-  std::vector<char> changed;
-  void size(int columns) {
-    const std::size_t n = static_cast<std::size_t>(columns) + 2;
-    if (changed.size() == n) return;
-    changed.assign(n, 0);
-  }
-};
 
 // A code's glyph as the terminal gets it, kept in place when it is short (as UTF-8 glyphs
 // are); a longer one (a code set with shift states) is taken from the capabilities.
@@ -62,6 +66,11 @@ class FrameWriter {
   // The same, where the cells outside `damage` are known to be as in the last frame: only
   // the damaged spans are compared. The bytes are those of the call above.
   std::string update(const Frame& next, const Damage& damage, int rows = 0, int columns = 0);
+  // The same bytes, kept in the writer until its next call: what a terminal writes at once.
+  std::string_view write(const FrameView& next, const Damage& damage, int rows = 0,
+                         int columns = 0);
+  // The cells of the last frame, all of them, also where the terminal showed only a part.
+  const CellGrid& shownCells() const { return shown_.cells; }
   // The terminal no longer shows the last frame (first frame, resize): repaint all next time.
   void forget() { valid_ = false; }
   bool valid() const { return valid_; }
@@ -72,7 +81,6 @@ class FrameWriter {
   std::array<Glyph, 256> glyphs_;
   Frame shown_;
   std::u8string buffer_;
-  RowStudy study_;
   // All of the frame, for a repaint: kept, so that a frame of the same size allocates nothing.
   Damage everything_;
   bool valid_ = false;
