@@ -61,7 +61,10 @@ class Sink {
   // Rows, columns and SGR numbers: never negative, at most three digits.
   TARVO_INLINE void putNumber(int n) {
     room(3);
-    char8_t* to = at_;
+    at_ = number(at_, n);
+  }
+  // The digits of n at `to`, which has room for three; returns the end.
+  TARVO_INLINE static char8_t* number(char8_t* to, int n) {
     if (n >= 100) {
       *to++ = static_cast<char8_t>('0' + n / 100);
       n %= 100;
@@ -72,7 +75,7 @@ class Sink {
       n %= 10;
     }
     *to++ = static_cast<char8_t>('0' + n);
-    at_ = to;
+    return to;
   }
   std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
   // Room for n bytes, written through the pointer given and ended with commit(): a run of
@@ -140,14 +143,18 @@ std::string_view sgrChange(int fg, int bg) {
   return std::string_view(s.bytes, static_cast<std::size_t>(s.size));
 }
 
+// Made in place: the longest is ESC [ 300 ; 600 H.
 TARVO_INLINE void appendCup(Sink& out, int row, int col) {
-  out.put("\x1b[");
-  if (row != 1 || col != 1) appendNumber(out, row);
+  char8_t* to = out.reserve(10);
+  *to++ = u8'\x1b';
+  *to++ = u8'[';
+  if (row != 1 || col != 1) to = Sink::number(to, row);
   if (col != 1) {
-    out.put(';');
-    appendNumber(out, col);
+    *to++ = u8';';
+    to = Sink::number(to, col);
   }
-  out.put('H');
+  *to++ = u8'H';
+  out.commit(to);
 }
 
 int cupCost(int row, int col) {
@@ -157,10 +164,13 @@ int cupCost(int row, int col) {
 
 int cufCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
-void appendCuf(Sink& out, int n) {
-  out.put("\x1b[");
-  if (n != 1) appendNumber(out, n);
-  out.put('C');
+TARVO_INLINE void appendCuf(Sink& out, int n) {
+  char8_t* to = out.reserve(6);
+  *to++ = u8'\x1b';
+  *to++ = u8'[';
+  if (n != 1) to = Sink::number(to, n);
+  *to++ = u8'C';
+  out.commit(to);
 }
 
 // Where the terminal cursor is and which colours it writes with, as far as we know.
@@ -362,31 +372,40 @@ class Encoder {
   }
 
   void moveTo(int r, int c) {
-    if (pen_.cursorKnown && pen_.row == r && pen_.col == c) return;
-    int best = cupCost(r, c);
-    enum { Cup, Cuf, Rewrite } how = Cup;
-    if (pen_.cursorKnown && pen_.row == r && c > pen_.col) {
-      int n = c - pen_.col;
-      if (caps_.cursorForward && cufCost(n) < best) {
-        best = cufCost(n);
-        how = Cuf;
-      }
-      // Every glyph is a byte at least: a gap longer than the best move cannot win.
-      if (n <= MaxGapRewrite && n <= best) {
-        int cost = gapRewriteCost(r, pen_.col, c);
-        if (cost >= 0 && cost <= best) how = Rewrite;
-      }
-    }
-    switch (how) {
-      case Cup: appendCup(out_, r, c); break;
-      case Cuf: appendCuf(out_, c - pen_.col); break;
-      case Rewrite:
-        for (int g = pen_.col; g < c; ++g) putGlyph(at(r, g).ch);
-        break;
+    const bool sameRow = pen_.cursorKnown && pen_.row == r;
+    if (sameRow && pen_.col == c) return;
+    if (sameRow && c > pen_.col) {
+      moveForward(r, c);
+    } else {
+      appendCup(out_, r, c);
     }
     pen_.cursorKnown = true;
     pen_.row = r;
     pen_.col = c;
+  }
+
+  // From the cursor to column c further on in its row: the cheapest of addressing the cell,
+  // moving forward, or writing the cells between again.
+  void moveForward(int r, int c) {
+    const int n = c - pen_.col;
+    int best = cupCost(r, c);
+    enum { Cup, Cuf, Rewrite } how = Cup;
+    if (caps_.cursorForward && cufCost(n) < best) {
+      best = cufCost(n);
+      how = Cuf;
+    }
+    // Every glyph is a byte at least: a gap longer than the best move cannot win.
+    if (n <= MaxGapRewrite && n <= best) {
+      int cost = gapRewriteCost(r, pen_.col, c);
+      if (cost >= 0 && cost <= best) how = Rewrite;
+    }
+    switch (how) {
+      case Cup: appendCup(out_, r, c); break;
+      case Cuf: appendCuf(out_, n); break;
+      case Rewrite:
+        for (int g = pen_.col; g < c; ++g) putGlyph(at(r, g).ch);
+        break;
+    }
   }
 
   const Glyph& glyph(std::uint8_t ch) const { return glyphs_[ch]; }
