@@ -213,7 +213,11 @@ class Encoder {
       const int from = damage_.first[static_cast<std::size_t>(r - 1)];
       if (from > to || !study(r, from, to)) continue;
       for (int c = first_; c <= last_; ++c) {
-        if (!changed(c)) continue;
+        if (!changed(c)) {
+          // Cells whose bytes are the same are passed over eight bytes at a time.
+          c = firstDifference(was_, row_, c + 1, last_) - 1;
+          continue;
+        }
         if (eraseRestOfRow(r, c)) break;
         if (int erased = eraseBlanks(r, c)) {
           c += erased - 1;
@@ -487,23 +491,19 @@ class Encoder {
     const std::uint8_t fg = static_cast<std::uint8_t>(pen_.fg);
     const std::uint8_t bg = static_cast<std::uint8_t>(pen_.bg);
     const bool penKnown = pen_.fg >= 0 && pen_.bg >= 0;
-    const bool* const inLineDrawing = caps_.inLineDrawing.data();
     const Glyph* const glyphs = glyphs_;
+    const Glyph::Set set = lineDrawing ? Glyph::LineDrawing : Glyph::Plain;
     int col = c;
     if (col > end || !penKnown) return col;
     // Every glyph of the run fits its inline bytes: room for all of them is made at once.
     char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph::bytes));
     for (; col <= end; ++col) {
       const Cell cell = now[col - 1];
-      const std::uint8_t ch = cell.ch;
-      if (cell.fg != fg || cell.bg != bg || inLineDrawing[ch] != lineDrawing ||
-          looksSame(was[col - 1], cell)) {
-        break;
-      }
-      if (isBlank(ch) && !blankIsWritten(col)) break;
-      const Glyph& g = glyphs[ch];
-      // A glyph too long to keep inline is left to writeCell, which writes it the same.
-      if (g.size > Glyph::Inline) break;
+      if (cell.fg != fg || cell.bg != bg) break;
+      // A glyph of the other set, or one too long to keep inline, is left to writeCell.
+      const Glyph& g = glyphs[cell.ch];
+      if (g.set != set || looksSame(was[col - 1], cell)) break;
+      if (isBlank(cell.ch) && !blankIsWritten(col)) break;
       std::memcpy(to, g.bytes, sizeof g.bytes);
       to += g.size;
     }
@@ -585,6 +585,9 @@ FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
     Glyph& to = glyphs_[static_cast<std::size_t>(ch)];
     to.size = static_cast<int>(g.size());
     if (to.size <= Glyph::Inline) std::memcpy(to.bytes, g.data(), g.size());
+    to.set = to.size > Glyph::Inline                             ? Glyph::Alone
+             : caps_.inLineDrawing[static_cast<std::size_t>(ch)] ? Glyph::LineDrawing
+                                                                 : Glyph::Plain;
   }
 }
 

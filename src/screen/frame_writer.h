@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,12 @@ int sgrBackground(int pcColour);
 // are); a longer one (a code set with shift states) is taken from the capabilities.
 struct Glyph {
   static constexpr int Inline = 8;
+  // How a run of glyphs may take it: in the plain set, in the line-drawing set, or never
+  // (too long to keep in place).
+  enum Set : std::uint8_t { Plain, LineDrawing, Alone };
   char bytes[Inline] = {};
   int size = 0;
+  Set set = Plain;
 };
 
 // Turns frames into terminal bytes: only the cells that changed since the last frame,
