@@ -54,8 +54,9 @@ class Sink {
     put(std::string_view(text, N - 1));
   }
   TARVO_INLINE void put(const Glyph& g) {
-    room(sizeof g.bytes);
-    std::memcpy(at_, g.bytes, sizeof g.bytes);
+    // The whole glyph at once; only its bytes count.
+    room(sizeof g);
+    std::memcpy(at_, &g, sizeof g);
     at_ += g.size;
   }
   // Rows, columns and SGR numbers: never negative, at most three digits.
@@ -370,7 +371,8 @@ class Encoder {
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
       if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
-      cost += glyph(cell.ch).size;
+      const Glyph& g = glyph(cell.ch);
+      cost += g.set == Glyph::Alone ? static_cast<int>(caps_.glyphs[cell.ch].size()) : g.size;
     }
     return cost;
   }
@@ -416,7 +418,7 @@ class Encoder {
 
   void putGlyph(std::uint8_t ch) {
     const Glyph& g = glyph(ch);
-    if (g.size <= Glyph::Inline) {
+    if (g.set != Glyph::Alone) {
       out_.put(g);
     } else {
       out_.put(caps_.glyphs[ch]);
@@ -496,7 +498,7 @@ class Encoder {
     int col = c;
     if (col > end || !penKnown) return col;
     // Every glyph of the run fits its inline bytes: room for all of them is made at once.
-    char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph::bytes));
+    char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph));
     for (; col <= end; ++col) {
       const Cell cell = now[col - 1];
       if (cell.fg != fg || cell.bg != bg) break;
@@ -504,7 +506,7 @@ class Encoder {
       const Glyph& g = glyphs[cell.ch];
       if (g.set != set || looksSame(was[col - 1], cell)) break;
       if (isBlank(cell.ch) && !blankIsWritten(col)) break;
-      std::memcpy(to, g.bytes, sizeof g.bytes);
+      std::memcpy(to, &g, sizeof g);
       to += g.size;
     }
     out_.commit(to);
@@ -583,9 +585,12 @@ FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
   for (int ch = 0; ch < 256; ++ch) {
     const std::string& g = caps_.glyphs[static_cast<std::size_t>(ch)];
     Glyph& to = glyphs_[static_cast<std::size_t>(ch)];
-    to.size = static_cast<int>(g.size());
-    if (to.size <= Glyph::Inline) std::memcpy(to.bytes, g.data(), g.size());
-    to.set = to.size > Glyph::Inline                             ? Glyph::Alone
+    const bool fits = g.size() <= static_cast<std::size_t>(Glyph::Inline);
+    if (fits) {
+      std::memcpy(to.bytes, g.data(), g.size());
+      to.size = static_cast<std::uint8_t>(g.size());
+    }
+    to.set = !fits                                               ? Glyph::Alone
              : caps_.inLineDrawing[static_cast<std::size_t>(ch)] ? Glyph::LineDrawing
                                                                  : Glyph::Plain;
   }

@@ -47,14 +47,16 @@ int sgrBackground(int pcColour);
 // A code's glyph as the terminal gets it, kept in place when it is short (as UTF-8 glyphs
 // are); a longer one (a code set with shift states) is taken from the capabilities.
 struct Glyph {
-  static constexpr int Inline = 8;
+  static constexpr int Inline = 6;
   // How a run of glyphs may take it: in the plain set, in the line-drawing set, or never
   // (too long to keep in place).
   enum Set : std::uint8_t { Plain, LineDrawing, Alone };
   char bytes[Inline] = {};
-  int size = 0;
+  std::uint8_t size = 0;  // of bytes; 0 for a glyph too long to keep in place
   Set set = Plain;
 };
+// Eight to a cache line: a frame looks up a glyph for every cell it writes.
+static_assert(sizeof(Glyph) == 8);
 
 // Turns frames into terminal bytes: only the cells that changed since the last frame,
 // with the cheapest cursor moves and colour changes it can find, in synchronized output.
