@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -282,7 +283,7 @@ class Encoder {
   }
 
   // The first column from `from` on where the rows' bytes differ (past `to` when none does),
-  // eight bytes at a time.
+  // eight bytes at a time; the lowest differing byte of a word is its first (little-endian).
   static int firstDifference(const Cell* was, const Cell* now, int from, int to) {
     const auto* a = reinterpret_cast<const unsigned char*>(was);
     const auto* b = reinterpret_cast<const unsigned char*>(now);
@@ -292,7 +293,13 @@ class Encoder {
       std::uint64_t x, y;
       std::memcpy(&x, a + i, 8);
       std::memcpy(&y, b + i, 8);
-      if (x != y) break;
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          i += static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+          return static_cast<int>(i / sizeof(Cell)) + 1;
+        }
+        break;
+      }
     }
     for (; i < end; ++i) {
       if (a[i] != b[i]) return static_cast<int>(i / sizeof(Cell)) + 1;
@@ -310,7 +317,13 @@ class Encoder {
       std::uint64_t x, y;
       std::memcpy(&x, a + i - 8, 8);
       std::memcpy(&y, b + i - 8, 8);
-      if (x != y) break;
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          i -= static_cast<std::size_t>(std::countl_zero(x ^ y) / 8);
+          return static_cast<int>((i - 1) / sizeof(Cell)) + 1;
+        }
+        break;
+      }
     }
     for (; i > begin; --i) {
       if (a[i - 1] != b[i - 1]) return static_cast<int>((i - 1) / sizeof(Cell)) + 1;
