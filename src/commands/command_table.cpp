@@ -1,6 +1,8 @@
 #include "commands/command_table.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "commands/add_room.h"
@@ -75,6 +77,27 @@ constexpr bool keysUnique() {
 }
 static_assert(keysUnique(), "a key runs one command");
 
+// Where a key stands in the table below: ordinary codes first, then the scan codes.
+constexpr std::size_t slotOf(Key key) {
+  return key.isExtended() ? 256 + key.scanCode() : key.code();
+}
+
+// The command each key runs (its place in Commands), -1 for none: the main loop asks for
+// every key, and a lookup spares trying each command's keys in turn.
+constexpr auto CommandOfKey = [] {
+  std::array<std::int8_t, 512> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < std::size(Commands); ++i) {
+    for (Key k : Commands[i].keys) {
+      if (k == NoKey) continue;
+      index[slotOf(k)] = static_cast<std::int8_t>(i);
+      if (isUpperLetter(k))
+        index[slotOf(Key::ordinary(k.code() - 'A' + 'a'))] = static_cast<std::int8_t>(i);
+    }
+  }
+  return index;
+}();
+
 }  // namespace
 
 bool oneOfKeys(std::span<const Key> keys, Key key) {
@@ -91,10 +114,10 @@ bool Command::runsOn(Key key) const { return oneOfKeys(keys, key); }
 std::span<const Command> commandTable() { return Commands; }
 
 const Command* commandFor(Key key) {
-  for (const Command& c : Commands) {
-    if (c.runsOn(key)) return &c;
-  }
-  return nullptr;
+  // Pasted text runs nothing.
+  if (key.isPasted()) return nullptr;
+  const int i = CommandOfKey[slotOf(key)];
+  return i < 0 ? nullptr : &Commands[i];
 }
 
 std::string keyName(Key key) {

@@ -1,7 +1,8 @@
 #include "editor/main_screen.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -53,8 +54,6 @@ constexpr DirectionTable<const char*> PanelLabels = {
     {"North", "South", "West ", "East ", "Up   ", "Down "}};
 constexpr int PanelColumn = 34;
 constexpr int PanelWidth = 46;
-// The panel has room for this much text after the blank that leads a description.
-constexpr std::size_t PanelTextWidth = 45;
 
 void writeAt(Console& con, Position at, std::string_view text) {
   setCursor(con, at.row, at.column);
@@ -116,12 +115,6 @@ class ShortText {
     size_ += n;
     return *this;
   }
-  // As bareNumber writes it.
-  ShortText& addNumber(int n) {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  }
   // Blanks up to width characters.
   ShortText& padTo(std::size_t width) {
     while (size_ < width && size_ < sizeof data_) data_[size_++] = ' ';
@@ -131,7 +124,7 @@ class ShortText {
   std::string_view view() const { return std::string_view(data_, size_); }
 
  private:
-  char data_[64] = {};
+  char data_[64];  // only the first size_ are set
   std::size_t size_ = 0;
 };
 
@@ -222,67 +215,127 @@ ViewShape shapeOf(const RoomTable& rooms, int room) {
   return shape;
 }
 
-constexpr int AreaRows = RoomViewLastRow - RoomViewFirstRow + 1;
-constexpr int AreaColumns = RoomViewLastColumn - RoomViewFirstColumn + 1;
+// Where the changing text of a panel row starts: after "Current Room [Room ", after a label's
+// "North [Room ", after a description's leading blank.
+constexpr int CurrentNumberColumn = PanelColumn + 19;
+constexpr int LabelNumberColumn = PanelColumn + 12;
+constexpr int DescriptionColumn = PanelColumn + 1;
 
-static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
+PanelText panelText(const std::string& description) {
+  PanelText text;
+  text.fill(' ');
+  const std::string_view shown = std::string_view(description).substr(0, PanelTextWidth);
+  std::copy(shown.begin(), shown.end(), text.begin());
+  return text;
+}
 
-bool areaIsAsDrawn(const Console& con, const RoomViewMemo& memo) {
-  for (int r = 0; r < AreaRows; ++r) {
-    const Cell* row = &con.cells[RoomViewFirstRow - 1 + r][RoomViewFirstColumn - 1];
-    if (std::memcmp(row, memo.area[r], sizeof memo.area[r]) != 0) return false;
+constexpr std::size_t WordSize = 8;
+static_assert(sizeof(PanelText) % WordSize == 0 && sizeof(PanelText) > PanelTextWidth);
+
+// Where two texts differ in the eight characters at `at`: the bits of the characters that
+// differ, the first character lowest whatever the machine's order.
+std::uint64_t difference(const PanelText& a, const PanelText& b, std::size_t at) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a.data() + at, WordSize);
+  std::memcpy(&y, b.data() + at, WordSize);
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(x ^ y);
+  return x ^ y;
+}
+
+// A description row over the one the view left there: only the stretch from the first
+// character that differs to the last is written.
+void rewriteDescription(Console& con, int row, PanelText& shown, const PanelText& text) {
+  std::size_t first = 0;
+  std::uint64_t bits = 0;
+  for (; first < text.size(); first += WordSize) {
+    if ((bits = difference(shown, text, first)) != 0) break;
   }
-  return true;
+  if (first == text.size()) return;
+  first += static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+  std::size_t end = text.size() - WordSize;
+  while ((bits = difference(shown, text, end)) == 0) end -= WordSize;
+  end += static_cast<std::size_t>(63 - std::countl_zero(bits)) / 8 + 1;
+  writeAt(con, {row, DescriptionColumn + static_cast<int>(first)},
+          std::string_view(text.data() + first, end - first));
+  shown = text;
 }
 
-void keepArea(const Console& con, RoomViewMemo& memo) {
-  for (int r = 0; r < AreaRows; ++r) {
-    const Cell* row = &con.cells[RoomViewFirstRow - 1 + r][RoomViewFirstColumn - 1];
-    std::copy(row, row + AreaColumns, memo.area[r]);
+// A room's number as the view writes it over another's: the digits, then "]" where a label
+// has it, then blanks to the width of the widest, so that no digit of the other stays.
+struct NumberCells {
+  char digits[3];
+  int length;
+  std::string_view box() const { return std::string_view(digits, 3); }
+};
+
+constexpr auto NumberTable = [] {
+  std::array<NumberCells, MaxRooms + 1> table{};
+  for (int n = 0; n <= MaxRooms; ++n) {
+    NumberCells& cells = table[static_cast<std::size_t>(n)];
+    cells.length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    for (char& c : cells.digits) c = ' ';
+    for (int i = cells.length - 1, rest = n; i >= 0; --i, rest /= 10) {
+      cells.digits[i] = static_cast<char>('0' + rest % 10);
+    }
   }
+  return table;
+}();
+
+// The number after "[Room " and the "]" that closes it.
+class LabelCells {
+ public:
+  explicit LabelCells(const NumberCells& number) {
+    std::copy(number.digits, number.digits + 3, text_);
+    text_[3] = ' ';
+    text_[number.length] = ']';
+  }
+  std::string_view view() const { return std::string_view(text_, 4); }
+
+ private:
+  char text_[4];
+};
+
+// The digits of a box's number, over those it shows ("# " and the blanks after stay); the
+// cursor is left after them, as writing "#" and the number leaves it.
+void rewriteBoxNumber(Console& con, Position at, const NumberCells& number) {
+  writeAt(con, {at.row, at.column + 2}, number.box());
+  setCursor(con, at.row, at.column + 2 + number.length);
 }
 
-// "#" and the number inside a box, over the blanks the box was drawn with; the cursor is
-// left after the number, as writing it alone leaves it.
-void writeBoxNumber(Console& con, Position at, int n) {
-  ShortText text;
-  text.add(n < 0 ? "#" : "# ").addNumber(n);
-  const int length = static_cast<int>(text.size());
-  writeAt(con, at, text.padTo(5).view());
-  setCursor(con, at.row, at.column + length);
-}
-
-// The numbers and texts of a room whose view has the shape the screen shows already.
+// The numbers and texts of a room whose view has the shape the screen shows already. A label
+// has room for the widest number and its "]" before the blanks it was drawn with end.
 void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
   Console& con = ed.console;
+  RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
   for (Direction d : AllDirections) {
     if (!shape.shown[d]) continue;
-    setColour(con, ColourTable[indexOf(d)]);
-    writeBoxNumber(con, LayoutTable[indexOf(d)].number, rooms.link(room, d));
-  }
-  setColour(con, ColourTable[0]);
-  ShortText current;
-  current.add("Current Room [Room ").addNumber(room).add("]");
-  writeAt(con, {2, PanelColumn}, current.padTo(current.size() + 15).view());
-  writePanelRow(con, 3, rooms.description[room]);
-  for (Direction d : AllDirections) {
-    if (!shape.shown[d]) continue;
     const int n = rooms.link(room, d);
-    const int labelRow = 2 * indexOf(d) + 2;
-    setColour(con, ColourTable[indexOf(d)]);
-    ShortText label;
-    label.add(PanelLabels[d]).add(" [Room ").addNumber(n).add("]");
-    writeAt(con, {labelRow, PanelColumn}, label.padTo(20).view());
-    writePanelRow(con, labelRow + 1, rooms.description[n]);
+    const NumberCells& number = NumberTable[static_cast<std::size_t>(n)];
+    const int entry = indexOf(d);
+    setColour(con, ColourTable[entry]);
+    rewriteBoxNumber(con, LayoutTable[entry].number, number);
+    writeAt(con, {2 * entry + 2, LabelNumberColumn}, LabelCells(number).view());
+    rewriteDescription(con, 2 * entry + 3, memo.descriptions[entry],
+                       panelText(rooms.description[n]));
   }
   setColour(con, ColourTable[0]);
-  writeBoxNumber(con, {8, 15}, room);
+  const NumberCells& number = NumberTable[static_cast<std::size_t>(room)];
+  writeAt(con, {2, CurrentNumberColumn}, LabelCells(number).view());
+  // The blanks after the number reach one further for each digit more.
+  const int rowEnd = CurrentNumberColumn + number.length + 1 + 15;
+  if (rowEnd > memo.currentRowEnd) {
+    blanksAt(con, {2, memo.currentRowEnd}, rowEnd - memo.currentRowEnd);
+    memo.currentRowEnd = rowEnd;
+  }
+  rewriteDescription(con, 3, memo.descriptions[0], panelText(rooms.description[room]));
+  rewriteBoxNumber(con, LayoutTable[0].number, number);
   setColour(con, NormalColour);
 }
 
 void drawRoomView(Editor& ed, int room) {
   Console& con = ed.console;
+  RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
   for (Direction d : AllDirections) blankLinkPath(con, d);
 
@@ -301,7 +354,9 @@ void drawRoomView(Editor& ed, int room) {
     writeText(con, bareNumber(room));
     writeChar(con, ']');
     writeBlanks(con, 15);
+    memo.currentRowEnd = con.col;
     writePanelRow(con, 3, rooms.description[room]);
+    memo.descriptions[0] = panelText(rooms.description[room]);
   }
 
   for (Direction d : AllDirections) {
@@ -315,6 +370,7 @@ void drawRoomView(Editor& ed, int room) {
       writeText(con, bareNumber(n));
       writeChar(con, ']');
       writePanelRow(con, labelRow + 1, rooms.description[n]);
+      memo.descriptions[indexOf(d)] = panelText(rooms.description[n]);
     } else {
       blankPanelRow(con, labelRow + 1);
     }
@@ -338,7 +394,7 @@ void showRoomView(Editor& ed, int room) {
       memo.valid && memo.fg == con.fg && memo.bg == con.bg && memo.shape == shape;
   memo.fg = con.fg;
   memo.bg = con.bg;
-  if (isRoomNumber(room) && sameShape && areaIsAsDrawn(con, memo)) {
+  if (isRoomNumber(room) && sameShape && !con.watch.touched) {
     rewriteRoomTexts(ed, room, shape);
   } else {
     drawRoomView(ed, room);
@@ -346,7 +402,8 @@ void showRoomView(Editor& ed, int room) {
   memo.shape = shape;
   // Room 0 leaves the current room's box and texts as they were: nothing to build on.
   memo.valid = isRoomNumber(room);
-  keepArea(con, memo);
+  // From here on the area shows what the view drew, until something else writes there.
+  con.watch = {RoomViewFirstRow, RoomViewLastRow, RoomViewFirstColumn, RoomViewLastColumn, false};
 }
 
 void drawCommandMenu(Editor& ed) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "model/direction.h"
 #include "screen/console.h"
@@ -17,19 +21,31 @@ inline constexpr int RoomViewLastColumn = 79;
 struct ViewShape {
   DirectionTable<bool> shown;
   DirectionTable<bool> linksBack;
-  bool operator==(const ViewShape&) const = default;
+  // Compared as bytes: the room view asks on every move.
+  bool operator==(const ViewShape& other) const {
+    return std::memcmp(this, &other, sizeof other) == 0;
+  }
 };
+static_assert(std::has_unique_object_representations_v<ViewShape>);
+
+// A description as the panel shows it: its first 45 characters, then blanks, in whole words
+// so that two are compared eight characters at a time.
+inline constexpr std::size_t PanelTextWidth = 45;
+using PanelText = std::array<char, 48>;
 
 // What the room view drew last: the shape of the drawing (which neighbours it showed, each
-// linking back or not, in which colours it started) and the cells it left. When the shape
-// stays and the cells are still there, the next room needs only its numbers and texts.
+// linking back or not, in which colours it started) and the texts in its panel. While the
+// shape stays and nothing else has changed a cell of the area (the console's watch), the next
+// room needs only the cells of its numbers and texts that differ.
 struct RoomViewMemo {
   bool valid = false;
   std::uint8_t fg = 0;
   std::uint8_t bg = 0;
   ViewShape shape;
-  Cell area[RoomViewLastRow - RoomViewFirstRow + 1][RoomViewLastColumn - RoomViewFirstColumn + 1] =
-      {};
+  // By entry of the layout: 0 the current room, 1-6 the directions.
+  PanelText descriptions[7] = {};
+  // The column after the blanks that follow the current room's number.
+  int currentRowEnd = 0;
 };
 
 }  // namespace tarvo

@@ -1,6 +1,8 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace tarvo {
@@ -9,12 +11,23 @@ namespace {
 constexpr std::string_view BlankRow =
     "                                                                                ";
 
+// Cells row, from-to have changed: the next frame looks at them, and a watch over them hears.
+void changed(Console& con, int row, int from, int to) {
+  con.damage.mark(row, from, to);
+  if (con.watch.covers(row, from, to)) con.watch.touched = true;
+}
+
+void changedRows(Console& con, int first, int last) {
+  for (int r = first; r <= last; ++r) con.damage.markRow(r);
+  if (last >= con.watch.top && first <= con.watch.bottom) con.watch.touched = true;
+}
+
 // Only a cell that changes is stored, and marked for the next frame.
 void store(Console& con, int row, int column, Cell value) {
   Cell& at = con.cells[row - 1][column - 1];
   if (at == value) return;
   at = value;
-  con.damage.mark(row, column, column);
+  changed(con, row, column, column);
 }
 
 // Rows 2-24 move up; row 25 is outside the text window and stays.
@@ -23,7 +36,7 @@ void scrollTextWindow(Console& con) {
   const int columns = screenColumns(con);
   for (int r = 1; r < last; ++r) std::copy_n(con.cells[r], columns, con.cells[r - 1]);
   std::fill_n(con.cells[last - 1], columns, Cell{32, con.fg, con.bg});
-  for (int r = 1; r <= last; ++r) con.damage.markRow(r);
+  changedRows(con, 1, last);
   ++con.scrolls;
 }
 
@@ -50,24 +63,58 @@ void putChar(Console& con, std::uint8_t ch) {
 
 int cellsLeft(const Console& con) { return con.pendingWrap ? 0 : screenColumns(con) - con.col + 1; }
 
-// The text's cells from the cursor on, which stay in the row; only those that change are
-// stored, and the span they make up is marked.
+// A word in the order its bytes lie in memory, the first the lowest.
+std::uint32_t inMemoryOrder(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(word);
+  return word;
+}
+
+// The cells of n characters in the pen's colours, four at a time as three words: the colours
+// stay put and the characters go in between. Apart, so that the short runs most writes make
+// need none of its registers.
+[[gnu::noinline]] void fillCells(Cell* to, const std::uint8_t* from, int n, std::uint8_t fg,
+                                 std::uint8_t bg) {
+  static_assert(sizeof(Cell) == 3, "a cell is its character and colours, in that order");
+  const std::uint32_t f = fg, b = bg;
+  const std::uint32_t pen0 = f << 8 | b << 16, pen1 = f | b << 8 | f << 24,
+                      pen2 = b | f << 16 | b << 24;
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  int i = 0;
+  for (; i + 4 <= n; i += 4, out += 12) {
+    std::uint32_t c;
+    std::memcpy(&c, from + i, 4);
+    c = inMemoryOrder(c);
+    const std::uint32_t w0 = inMemoryOrder(pen0 | (c & 0xff) | (c & 0xff00) << 16);
+    const std::uint32_t w1 = inMemoryOrder(pen1 | (c & 0xff0000));
+    const std::uint32_t w2 = inMemoryOrder(pen2 | (c >> 24) << 8);
+    std::memcpy(out, &w0, 4);
+    std::memcpy(out + 4, &w1, 4);
+    std::memcpy(out + 8, &w2, 4);
+  }
+  for (; i < n; ++i) to[i] = Cell{from[i], fg, bg};
+}
+
+// The text's cells from the cursor on, which stay in the row; only the stretch from the first
+// cell that changes to the last is stored, and marked.
 void storeRun(Console& con, std::string_view text) {
-  // Locals throughout: a cell's bytes may alias anything, so fields read in the loop would
+  // Locals throughout: a cell's bytes may alias anything, so fields read in the loops would
   // be read again after every store.
   Cell* const to = &con.cells[con.row - 1][con.col - 1];
-  const char* const from = text.data();
+  const auto* const from = reinterpret_cast<const std::uint8_t*>(text.data());
   const int n = static_cast<int>(text.size());
   const std::uint8_t fg = con.fg, bg = con.bg;
-  int first = -1, last = -1;
-  for (int i = 0; i < n; ++i) {
-    const Cell value{static_cast<std::uint8_t>(from[i]), fg, bg};
-    if (to[i] == value) continue;
-    to[i] = value;
-    if (first < 0) first = i;
-    last = i;
+  auto same = [&](int i) { return to[i].ch == from[i] && to[i].fg == fg && to[i].bg == bg; };
+  int first = 0;
+  while (first < n && same(first)) ++first;
+  if (first == n) return;
+  int end = n;
+  while (same(end - 1)) --end;  // stops at first, which differs
+  if (end - first >= 8) {
+    fillCells(to + first, from + first, end - first, fg, bg);
+  } else {
+    for (int i = first; i < end; ++i) to[i] = Cell{from[i], fg, bg};
   }
-  if (first >= 0) con.damage.mark(con.row, con.col + first, con.col + last);
+  changed(con, con.row, con.col + first, con.col + end - 1);
 }
 
 // As putChar for each character in turn, a row's stretch at a time.
@@ -88,18 +135,36 @@ void writeUnfitted(Console& con, std::string_view text) {
   }
 }
 
+// Most texts fit in the row from the cursor: one run, stored as writeUnfitted would store it.
+// Returns false, writing nothing, for any other.
+bool writeFitting(Console& con, std::string_view text) {
+  const int n = static_cast<int>(text.size());
+  if (con.pendingWrap || con.row < 1 || con.row > screenRows(con) || con.col < 1 ||
+      n > screenColumns(con) - con.col + 1) {
+    return false;
+  }
+  storeRun(con, text);
+  con.col += n;
+  if (con.col > screenColumns(con)) {
+    con.col = screenColumns(con);
+    con.pendingWrap = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 void clearScreen(Console& con) {
   con.cells.fill(Cell{32, con.fg, con.bg});
   con.damage.markAll();
+  con.watch.touched = true;
   con.row = 1;
   con.col = 1;
   con.pendingWrap = false;
 }
 
 void writeText(Console& con, std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || writeFitting(con, text)) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
   writeUnfitted(con, text);
@@ -109,6 +174,10 @@ void writeChar(Console& con, std::uint8_t ch) { putChar(con, ch); }
 
 void writeBlanks(Console& con, int n) {
   if (n <= 0) return;
+  if (n <= static_cast<int>(BlankRow.size()) &&
+      writeFitting(con, BlankRow.substr(0, static_cast<std::size_t>(n)))) {
+    return;
+  }
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (n > cellsLeft(con) && !atLineStart) lineEnd(con);
   const int piece = static_cast<int>(BlankRow.size());
@@ -152,10 +221,11 @@ void restoreScreen(Console& con, const ScreenImage& image) {
   if (rows != screenRows(con) || columns != screenColumns(con)) {
     con.damage = Damage(rows, columns);
     con.damage.markAll();
+    con.watch.touched = true;
   } else {
     for (int r = 1; r <= rows; ++r) {
       if (!std::equal(con.cells[r - 1], con.cells[r - 1] + columns, image.cells[r - 1])) {
-        con.damage.markRow(r);
+        changedRows(con, r, r);
       }
     }
   }

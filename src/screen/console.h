@@ -110,6 +110,17 @@ struct ScreenImage {
   bool operator==(const ScreenImage&) const = default;
 };
 
+// A rectangle of the screen (rows and columns from 1) whose owner wants to know whether a cell
+// in it changed: it clears touched after drawing there, and every change in it sets touched.
+// Empty at first, and touched, so that an owner that never looked redraws in full.
+struct CellWatch {
+  int top = 1, bottom = 0, left = 1, right = 0;
+  bool touched = true;
+  bool covers(int row, int from, int to) const {
+    return row >= top && row <= bottom && to >= left && from <= right;
+  }
+};
+
 // The text screen the whole program draws on, 80x25 but while a view takes a larger terminal, with
 // its own copy of every cell, the cursor and the key queue.
 struct Console : ScreenImage {
@@ -124,6 +135,7 @@ struct Console : ScreenImage {
   Device* device = nullptr;
   // What changed since the device last showed the screen; nextKey clears it once shown.
   Damage damage;
+  CellWatch watch;
 };
 
 ScreenImage saveScreen(const Console& con);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,7 +22,7 @@ constexpr int MinBlankErase = 9;
 // Codes 0 and 32 both show as a blank, and a blank looks the same in any foreground.
 bool isBlank(std::uint8_t ch) { return ch == 32 || ch == 0; }
 
-bool looksSame(const Cell& a, const Cell& b) {
+[[gnu::always_inline]] inline bool looksSame(const Cell& a, const Cell& b) {
   return a == b || (isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg);
 }
 
@@ -34,17 +35,19 @@ int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 class Sink {
  public:
   explicit Sink(std::u8string& buffer) : s_(buffer) {
-    if (s_.size() < 1024) s_.resize(1024);
-    data_ = s_.data();
+    if (s_.size() < 4096) s_.resize(4096);
+    begin_ = s_.data();
+    at_ = begin_;
+    end_ = begin_ + s_.size();
   }
   TARVO_INLINE void put(char c) {
     room(1);
-    data_[size_++] = static_cast<char8_t>(c);
+    *at_++ = static_cast<char8_t>(c);
   }
   TARVO_INLINE void put(std::string_view text) {
     room(text.size());
-    std::memcpy(data_ + size_, text.data(), text.size());
-    size_ += text.size();
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
   void put(const std::string& text) { put(std::string_view(text)); }
   template <std::size_t N>
@@ -52,14 +55,18 @@ class Sink {
     put(std::string_view(text, N - 1));
   }
   TARVO_INLINE void put(const Glyph& g) {
-    room(sizeof g.bytes);
-    std::memcpy(data_ + size_, g.bytes, sizeof g.bytes);
-    size_ += static_cast<std::size_t>(g.size);
+    // The whole glyph at once; only its bytes count.
+    room(sizeof g);
+    std::memcpy(at_, &g, sizeof g);
+    at_ += g.size;
   }
   // Rows, columns and SGR numbers: never negative, at most three digits.
   TARVO_INLINE void putNumber(int n) {
     room(3);
-    char8_t* to = data_ + size_;
+    at_ = number(at_, n);
+  }
+  // The digits of n at `to`, which has room for three; returns the end.
+  TARVO_INLINE static char8_t* number(char8_t* to, int n) {
     if (n >= 100) {
       *to++ = static_cast<char8_t>('0' + n / 100);
       n %= 100;
@@ -70,31 +77,35 @@ class Sink {
       n %= 10;
     }
     *to++ = static_cast<char8_t>('0' + n);
-    size_ = static_cast<std::size_t>(to - data_);
+    return to;
   }
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return static_cast<std::size_t>(at_ - begin_); }
   // Room for n bytes, written through the pointer given and ended with commit(): a run of
   // glyphs keeps its place in a register instead of in the sink.
   TARVO_INLINE char8_t* reserve(std::size_t n) {
     room(n);
-    return data_ + size_;
+    return at_;
   }
-  TARVO_INLINE void commit(char8_t* end) { size_ = static_cast<std::size_t>(end - data_); }
-  std::string text(std::size_t from) const {
-    return std::string(reinterpret_cast<const char*>(data_) + from, size_ - from);
+  TARVO_INLINE void commit(char8_t* end) { at_ = end; }
+  std::string_view text(std::size_t from) const {
+    return std::string_view(reinterpret_cast<const char*>(begin_) + from, size() - from);
   }
 
  private:
   TARVO_INLINE void room(std::size_t n) {
-    if (size_ + n > s_.size()) grow(n);
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
   void grow(std::size_t n) {
-    s_.resize(std::max(s_.size() * 2, size_ + n));
-    data_ = s_.data();
+    const std::size_t used = size();
+    s_.resize(std::max(s_.size() * 2, used + n));
+    begin_ = s_.data();
+    at_ = begin_ + used;
+    end_ = begin_ + s_.size();
   }
   std::u8string& s_;
-  char8_t* data_;
-  std::size_t size_ = 0;
+  char8_t* begin_;
+  char8_t* at_;
+  char8_t* end_;
 };
 
 TARVO_INLINE void appendNumber(Sink& out, int n) { out.putNumber(n); }
@@ -134,14 +145,18 @@ std::string_view sgrChange(int fg, int bg) {
   return std::string_view(s.bytes, static_cast<std::size_t>(s.size));
 }
 
+// Made in place: the longest is ESC [ 300 ; 600 H.
 TARVO_INLINE void appendCup(Sink& out, int row, int col) {
-  out.put("\x1b[");
-  if (row != 1 || col != 1) appendNumber(out, row);
+  char8_t* to = out.reserve(10);
+  *to++ = u8'\x1b';
+  *to++ = u8'[';
+  if (row != 1 || col != 1) to = Sink::number(to, row);
   if (col != 1) {
-    out.put(';');
-    appendNumber(out, col);
+    *to++ = u8';';
+    to = Sink::number(to, col);
   }
-  out.put('H');
+  *to++ = u8'H';
+  out.commit(to);
 }
 
 int cupCost(int row, int col) {
@@ -151,10 +166,13 @@ int cupCost(int row, int col) {
 
 int cufCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
-void appendCuf(Sink& out, int n) {
-  out.put("\x1b[");
-  if (n != 1) appendNumber(out, n);
-  out.put('C');
+TARVO_INLINE void appendCuf(Sink& out, int n) {
+  char8_t* to = out.reserve(6);
+  *to++ = u8'\x1b';
+  *to++ = u8'[';
+  if (n != 1) to = Sink::number(to, n);
+  *to++ = u8'C';
+  out.commit(to);
 }
 
 // Where the terminal cursor is and which colours it writes with, as far as we know.
@@ -170,20 +188,21 @@ struct TerminalPen {
 
 class Encoder {
  public:
-  Encoder(Sink& out, const Frame& shown, const Frame& next, const Damage& damage, TerminalPen pen,
-          int rows, int columns, const TerminalCaps& caps, const Glyph* glyphs, RowStudy& study)
+  Encoder(Sink& out, const Frame& shown, const FrameView& next, const Damage& damage,
+          TerminalPen pen, int rows, int columns, const TerminalCaps& caps, const Glyph* glyphs)
       : out_(out),
         shown_(shown),
-        next_(next),
+        next_(next.cells),
+        look_(next.look),
         damage_(damage),
         pen_(pen),
         rows_(rows),
         columns_(columns),
         caps_(caps),
         glyphs_(glyphs),
-        changed_(study.changed) {
-    study.size(next.cells.columns());
-  }
+        // Erasing to the end of a row reaches the terminal's last column: only where that is
+        // the frame's last too.
+        eraseLine_(caps.eraseLine && columns == next.cells.columns()) {}
 
   const TerminalPen& pen() const { return pen_; }
 
@@ -196,51 +215,49 @@ class Encoder {
       const int from = damage_.first[static_cast<std::size_t>(r - 1)];
       if (from > to || !study(r, from, to)) continue;
       for (int c = first_; c <= last_; ++c) {
-        if (!changed(c)) continue;
+        if (!changed(c)) {
+          // Cells whose bytes are the same are passed over eight bytes at a time.
+          c = firstDifference(was_, row_, c + 1, last_) - 1;
+          continue;
+        }
         if (eraseRestOfRow(r, c)) break;
         if (int erased = eraseBlanks(r, c)) {
           c += erased - 1;
           continue;
         }
         writeCell(r, c);
-        c = writeRun(r, c + 1) - 1;
+        c = writeRun(c + 1) - 1;
       }
     }
     // A hidden cursor stays wherever the last cell left it: placing it would show nothing.
-    if (next_.cursorVisible) {
-      placeCursor(std::min(next_.cursorRow, rows_), std::min(next_.cursorColumn, columns_));
+    if (look_.cursorVisible) {
+      placeCursor(std::min(look_.cursorRow, rows_), std::min(look_.cursorColumn, columns_));
     }
     // Whatever writes next, in this frame or outside it, writes plain characters.
     useLineDrawing(false);
   }
 
  private:
-  const Cell& at(const Frame& f, int r, int c) const { return f.cells[r - 1][c - 1]; }
-  bool changed(int c) const { return changed_[c]; }
+  const Cell& at(int r, int c) const { return next_[r - 1][c - 1]; }
+  // Whether the cell at column c of the row being encoded looks different from what the
+  // terminal shows there.
+  bool changed(int c) const { return !looksSame(was_[c - 1], row_[c - 1]); }
 
-  // Which cells of row r look different (columns from 1; only from..to may), and the first
-  // and last of them; how far runs of blanks reach is found only where a choice asks.
-  // False when no cell of the row looks different.
+  // The first and last cells of row r that look different (columns from 1; only from..to
+  // may). False when no cell of the row does.
   bool study(int r, int from, int to) {
-    const Cell* was = shown_.cells[r - 1];
-    const Cell* now = next_.cells[r - 1];
-    from = firstDifference(was, now, from, to);
-    if (from > to) return false;
-    to = lastDifference(was, now, from, to);
-    row_ = now;
+    was_ = shown_.cells[r - 1];
+    row_ = next_[r - 1];
     runFrom_ = runEnd_ = 0;
-    char* const changed = changed_.data();
-    first_ = 0;
-    last_ = 0;
-    for (int c = from; c <= to; ++c) {
-      const bool differs = !looksSame(was[c - 1], now[c - 1]);
-      changed[c] = differs;
-      if (differs) {
-        if (!first_) first_ = c;
-        last_ = c;
-      }
-    }
-    return first_ != 0;
+    from = firstDifference(was_, row_, from, to);
+    if (from > to) return false;
+    to = lastDifference(was_, row_, from, to);
+    // The bytes differ at both ends; a blank in another foreground looks the same.
+    while (from <= to && !changed(from)) ++from;
+    while (to > from && !changed(to)) --to;
+    first_ = from;
+    last_ = to;
+    return from <= to;
   }
 
   // One past the run of blanks in one background that starts at column c of the row being
@@ -261,12 +278,12 @@ class Encoder {
   // The changed cells from column c to the row's last changed one, counted up to `limit`.
   int changedFrom(int c, int limit) const {
     int count = 0;
-    for (int k = c; k <= last_ && count < limit; ++k) count += changed_[k];
+    for (int k = c; k <= last_ && count < limit; ++k) count += changed(k);
     return count;
   }
 
   // The first column from `from` on where the rows' bytes differ (past `to` when none does),
-  // eight bytes at a time.
+  // eight bytes at a time; the lowest differing byte of a word is its first (little-endian).
   static int firstDifference(const Cell* was, const Cell* now, int from, int to) {
     const auto* a = reinterpret_cast<const unsigned char*>(was);
     const auto* b = reinterpret_cast<const unsigned char*>(now);
@@ -276,7 +293,13 @@ class Encoder {
       std::uint64_t x, y;
       std::memcpy(&x, a + i, 8);
       std::memcpy(&y, b + i, 8);
-      if (x != y) break;
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          i += static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+          return static_cast<int>(i / sizeof(Cell)) + 1;
+        }
+        break;
+      }
     }
     for (; i < end; ++i) {
       if (a[i] != b[i]) return static_cast<int>(i / sizeof(Cell)) + 1;
@@ -294,7 +317,13 @@ class Encoder {
       std::uint64_t x, y;
       std::memcpy(&x, a + i - 8, 8);
       std::memcpy(&y, b + i - 8, 8);
-      if (x != y) break;
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          i -= static_cast<std::size_t>(std::countl_zero(x ^ y) / 8);
+          return static_cast<int>((i - 1) / sizeof(Cell)) + 1;
+        }
+        break;
+      }
     }
     for (; i > begin; --i) {
       if (a[i - 1] != b[i - 1]) return static_cast<int>((i - 1) / sizeof(Cell)) + 1;
@@ -305,16 +334,14 @@ class Encoder {
   // From a changed cell to the end of the row all is blank in one background: erasing the
   // line is cheaper than writing the blanks, unless only a blank or two changed, side by side.
   bool eraseRestOfRow(int r, int c) {
-    // Erasing reaches the terminal's last column: only where that is the frame's last too.
-    if (!caps_.eraseLine || columns_ != next_.cells.columns() || blankRunEnd(c) != columns_ + 1)
-      return false;
+    if (!eraseLine_ || blankRunEnd(c) != columns_ + 1) return false;
     // Three or more changed cells erase in any case: counting stops there.
     int changedCells = changedFrom(c, 3);
     bool adjacent = last_ - c + 1 == changedCells;
     if (changedCells < 3 && adjacent) return false;
-    int bg = at(next_, r, c).bg;
+    int bg = at(r, c).bg;
     moveTo(r, c);
-    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    setPen(pen_.fg < 0 ? at(r, c).fg : pen_.fg, bg);
     out_.put("\x1b[K");
     return true;
   }
@@ -328,16 +355,24 @@ class Encoder {
     // One past the last changed blank of the run (c itself has changed).
     int last = std::min(runEnd - 1, last_);
     if (last + 1 - c < MinBlankErase) return 0;
-    while (!changed_[last]) --last;
+    while (!changed(last)) --last;
     int n = last + 1 - c;
     if (n < MinBlankErase) return 0;
-    int bg = at(next_, r, c).bg;
+    int bg = at(r, c).bg;
     moveTo(r, c);
-    setPen(pen_.fg < 0 ? at(next_, r, c).fg : pen_.fg, bg);
+    setPen(pen_.fg < 0 ? at(r, c).fg : pen_.fg, bg);
     out_.put("\x1b[");
     appendNumber(out_, n);
     out_.put('X');
     return n;
+  }
+
+  // Whether a changed blank at column c is written as a glyph whatever follows: erasing
+  // cannot take it, as no erase reaches far enough from it to pay.
+  bool blankIsWritten(int c) {
+    const int runEnd = blankRunEnd(c);
+    if (eraseLine_ && runEnd == columns_ + 1) return false;
+    return !caps_.eraseCharacters || runEnd - c < MinBlankErase;
   }
 
   // Cells r, from..to-1 are unchanged; rewriting them costs their glyph bytes, and is only
@@ -345,48 +380,58 @@ class Encoder {
   int gapRewriteCost(int r, int from, int to) const {
     int cost = 0;
     for (int c = from; c < to; ++c) {
-      const Cell& cell = at(next_, r, c);
+      const Cell& cell = at(r, c);
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
       if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
-      cost += glyph(cell.ch).size;
+      const Glyph& g = glyph(cell.ch);
+      cost += g.set == Glyph::Alone ? static_cast<int>(caps_.glyphs[cell.ch].size()) : g.size;
     }
     return cost;
   }
 
   void moveTo(int r, int c) {
-    if (pen_.cursorKnown && pen_.row == r && pen_.col == c) return;
-    int best = cupCost(r, c);
-    enum { Cup, Cuf, Rewrite } how = Cup;
-    if (pen_.cursorKnown && pen_.row == r && c > pen_.col) {
-      int n = c - pen_.col;
-      if (caps_.cursorForward && cufCost(n) < best) {
-        best = cufCost(n);
-        how = Cuf;
-      }
-      // Every glyph is a byte at least: a gap longer than the best move cannot win.
-      if (n <= MaxGapRewrite && n <= best) {
-        int cost = gapRewriteCost(r, pen_.col, c);
-        if (cost >= 0 && cost <= best) how = Rewrite;
-      }
-    }
-    switch (how) {
-      case Cup: appendCup(out_, r, c); break;
-      case Cuf: appendCuf(out_, c - pen_.col); break;
-      case Rewrite:
-        for (int g = pen_.col; g < c; ++g) putGlyph(at(next_, r, g).ch);
-        break;
+    const bool sameRow = pen_.cursorKnown && pen_.row == r;
+    if (sameRow && pen_.col == c) return;
+    if (sameRow && c > pen_.col) {
+      moveForward(r, c);
+    } else {
+      appendCup(out_, r, c);
     }
     pen_.cursorKnown = true;
     pen_.row = r;
     pen_.col = c;
   }
 
+  // From the cursor to column c further on in its row: the cheapest of addressing the cell,
+  // moving forward, or writing the cells between again.
+  void moveForward(int r, int c) {
+    const int n = c - pen_.col;
+    int best = cupCost(r, c);
+    enum { Cup, Cuf, Rewrite } how = Cup;
+    if (caps_.cursorForward && cufCost(n) < best) {
+      best = cufCost(n);
+      how = Cuf;
+    }
+    // Every glyph is a byte at least: a gap longer than the best move cannot win.
+    if (n <= MaxGapRewrite && n <= best) {
+      int cost = gapRewriteCost(r, pen_.col, c);
+      if (cost >= 0 && cost <= best) how = Rewrite;
+    }
+    switch (how) {
+      case Cup: appendCup(out_, r, c); break;
+      case Cuf: appendCuf(out_, n); break;
+      case Rewrite:
+        for (int g = pen_.col; g < c; ++g) putGlyph(at(r, g).ch);
+        break;
+    }
+  }
+
   const Glyph& glyph(std::uint8_t ch) const { return glyphs_[ch]; }
 
   void putGlyph(std::uint8_t ch) {
     const Glyph& g = glyph(ch);
-    if (g.size <= Glyph::Inline) {
+    if (g.set != Glyph::Alone) {
       out_.put(g);
     } else {
       out_.put(caps_.glyphs[ch]);
@@ -400,7 +445,7 @@ class Encoder {
   }
 
   void setPen(int fg, int bg) {
-    if (next_.terminalColours) return;  // the screen's reset left them so
+    if (look_.terminalColours) return;  // the screen's reset left them so
     if (caps_.colours != ColourDepth::Sixteen) return setBoldPen(fg, bg);
     bool fgChanges = fg != pen_.fg;
     bool bgChanges = bg != pen_.bg;
@@ -434,7 +479,7 @@ class Encoder {
   }
 
   void writeCell(int r, int c) {
-    const Cell& cell = at(next_, r, c);
+    const Cell& cell = at(r, c);
     // Most cells follow the one just written in its colours: no call for those.
     if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
     if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
@@ -449,31 +494,32 @@ class Encoder {
     }
   }
 
-  // The changed cells from c on that writeCell would write as they are: not blank (so no
-  // erase is worth weighing), in the colours and character set the terminal writes with, the
-  // cursor already on them. Returns the first column it did not write.
-  int writeRun(int r, int c) {
-    const Cell* now = next_.cells[r - 1];
+  // The changed cells from c on that writeCell would write as they are: in the colours and
+  // character set the terminal writes with, the cursor already on them, no erase worth
+  // weighing for a blank among them. Returns the first column it did not write.
+  int writeRun(int c) {
+    const Cell* const now = row_;
+    const Cell* const was = was_;
     const int end = std::min(last_, columns_ - 1);
     const bool lineDrawing = pen_.lineDrawing;
-    const int fg = pen_.fg, bg = pen_.bg;
-    const char* const changed = changed_.data();
-    const bool* const inLineDrawing = caps_.inLineDrawing.data();
+    // A pen colour still unknown (-1) matches no cell.
+    const std::uint8_t fg = static_cast<std::uint8_t>(pen_.fg);
+    const std::uint8_t bg = static_cast<std::uint8_t>(pen_.bg);
+    const bool penKnown = pen_.fg >= 0 && pen_.bg >= 0;
     const Glyph* const glyphs = glyphs_;
+    const Glyph::Set set = lineDrawing ? Glyph::LineDrawing : Glyph::Plain;
     int col = c;
-    if (col > end) return col;
+    if (col > end || !penKnown) return col;
     // Every glyph of the run fits its inline bytes: room for all of them is made at once.
-    char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph::bytes));
+    char8_t* to = out_.reserve(static_cast<std::size_t>(end - col + 1) * sizeof(Glyph));
     for (; col <= end; ++col) {
       const Cell cell = now[col - 1];
-      if (!changed[col] || isBlank(cell.ch) || cell.fg != fg || cell.bg != bg ||
-          inLineDrawing[cell.ch] != lineDrawing) {
-        break;
-      }
+      if (cell.fg != fg || cell.bg != bg) break;
+      // A glyph of the other set, or one too long to keep inline, is left to writeCell.
       const Glyph& g = glyphs[cell.ch];
-      // A glyph too long to keep inline is left to writeCell, which writes it the same.
-      if (g.size > Glyph::Inline) break;
-      std::memcpy(to, g.bytes, sizeof g.bytes);
+      if (g.set != set || looksSame(was[col - 1], cell)) break;
+      if (isBlank(cell.ch) && !blankIsWritten(col)) break;
+      std::memcpy(to, &g, sizeof g);
       to += g.size;
     }
     out_.commit(to);
@@ -491,24 +537,30 @@ class Encoder {
 
   Sink& out_;
   const Frame& shown_;
-  const Frame& next_;
+  const CellGrid& next_;
+  const FrameLook look_;
   const Damage& damage_;
   TerminalPen pen_;
   int rows_;
   int columns_;
   const TerminalCaps& caps_;
   const Glyph* glyphs_;
-  // The row being encoded, as study() found it, indexed by column.
+  bool eraseLine_;
+  // The row being encoded: its cells as shown and as they are to be, the first and last
+  // that look different, and the run of blanks blankRunEnd() found last.
+  const Cell* was_ = nullptr;
+  const Cell* row_ = nullptr;
   int first_ = 0;
   int last_ = 0;
-  std::vector<char>& changed_;
-  // The row's cells, and the run of blanks blankRunEnd() found last.
-  const Cell* row_ = nullptr;
   int runFrom_ = 0;
   int runEnd_ = 0;
 };
 
 }  // namespace
+
+FrameLook lookOf(const Console& con) {
+  return {cursorRow(con), cursorColumn(con), !con.hideCursor, con.terminalColours};
+}
 
 Frame frameOf(const Console& con) {
   Frame f;
@@ -518,10 +570,7 @@ Frame frameOf(const Console& con) {
 
 void copyFrame(const Console& con, Frame& f) {
   f.cells = con.cells;
-  f.cursorRow = cursorRow(con);
-  f.cursorColumn = cursorColumn(con);
-  f.cursorVisible = !con.hideCursor;
-  f.terminalColours = con.terminalColours;
+  static_cast<FrameLook&>(f) = lookOf(con);
 }
 
 void copyFrame(const Console& con, Frame& f, const Damage& damage) {
@@ -538,10 +587,7 @@ void copyFrame(const Console& con, Frame& f, const Damage& damage) {
       std::copy(con.cells[r - 1] + from - 1, con.cells[r - 1] + to, f.cells[r - 1] + from - 1);
     }
   }
-  f.cursorRow = cursorRow(con);
-  f.cursorColumn = cursorColumn(con);
-  f.cursorVisible = !con.hideCursor;
-  f.terminalColours = con.terminalColours;
+  static_cast<FrameLook&>(f) = lookOf(con);
 }
 
 int sgrForeground(int pcColour) { return sgrForegroundOf(pcColour); }
@@ -552,8 +598,14 @@ FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
   for (int ch = 0; ch < 256; ++ch) {
     const std::string& g = caps_.glyphs[static_cast<std::size_t>(ch)];
     Glyph& to = glyphs_[static_cast<std::size_t>(ch)];
-    to.size = static_cast<int>(g.size());
-    if (to.size <= Glyph::Inline) std::memcpy(to.bytes, g.data(), g.size());
+    const bool fits = g.size() <= static_cast<std::size_t>(Glyph::Inline);
+    if (fits) {
+      std::memcpy(to.bytes, g.data(), g.size());
+      to.size = static_cast<std::uint8_t>(g.size());
+    }
+    to.set = !fits                                               ? Glyph::Alone
+             : caps_.inLineDrawing[static_cast<std::size_t>(ch)] ? Glyph::LineDrawing
+                                                                 : Glyph::Plain;
   }
 }
 
@@ -564,10 +616,17 @@ std::string FrameWriter::update(const Frame& next, int rows, int columns) {
 }
 
 std::string FrameWriter::update(const Frame& next, const Damage& damage, int rows, int columns) {
-  const int frameRows = next.cells.rows(), frameColumns = next.cells.columns();
+  return std::string(write(viewOf(next), damage, rows, columns));
+}
+
+std::string_view FrameWriter::write(const FrameView& next, const Damage& damage, int rows,
+                                    int columns) {
+  const CellGrid& cells = next.cells;
+  const FrameLook& look = next.look;
+  const int frameRows = cells.rows(), frameColumns = cells.columns();
   rows = rows <= 0 ? frameRows : std::clamp(rows, 1, frameRows);
   columns = columns <= 0 ? frameColumns : std::clamp(columns, 1, frameColumns);
-  if (rows != rows_ || columns != columns_ || next.terminalColours != shown_.terminalColours ||
+  if (rows != rows_ || columns != columns_ || look.terminalColours != shown_.terminalColours ||
       frameRows != shown_.cells.rows() || frameColumns != shown_.cells.columns() ||
       damage.rows() != frameRows || damage.columns != frameColumns) {
     valid_ = false;
@@ -579,16 +638,16 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   out.put(std::string_view(SyncBegin));
   const std::size_t start = out.size();
   TerminalPen pen;
-  bool showCursor = next.cursorVisible && (!valid_ || !shown_.cursorVisible);
+  bool showCursor = look.cursorVisible && (!valid_ || !shown_.cursorVisible);
   // Hidden before the cells change, so it is not seen running across them.
-  if (!next.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
+  if (!look.cursorVisible && (!valid_ || shown_.cursorVisible) && caps_.cursorVisibility) {
     out.put("\x1b[?25l");
   }
   const Damage* changed = &damage;
   if (!valid_) {
     // Cleared in black, the screen shows blanks on black: only the rest needs writing. A
     // screen in the terminal's own colours, or a terminal without colours, is cleared in those.
-    bool black = !next.terminalColours && caps_.colours != ColourDepth::None;
+    bool black = !look.terminalColours && caps_.colours != ColourDepth::None;
     out.put(std::string_view(black ? "\x1b[0;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J"));
     if (shown_.cells.rows() != frameRows || shown_.cells.columns() != frameColumns) {
       shown_.cells = CellGrid(frameRows, frameColumns);
@@ -608,7 +667,7 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
     pen.bg = penBg_;
     pen.bold = penBold_;
   }
-  Encoder enc(out, shown_, next, *changed, pen, rows_, columns_, caps_, glyphs_.data(), study_);
+  Encoder enc(out, shown_, next, *changed, pen, rows_, columns_, caps_, glyphs_.data());
   enc.run();
   if (showCursor && caps_.cursorVisibility) out.put("\x1b[?25h");
   penFg_ = enc.pen().fg;
@@ -619,16 +678,16 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
     if (!changed->marked(r)) continue;
     const int from = changed->first[static_cast<std::size_t>(r - 1)];
     const int to = changed->last[static_cast<std::size_t>(r - 1)];
-    std::copy(next.cells[r - 1] + from - 1, next.cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
+    std::copy(cells[r - 1] + from - 1, cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
   }
   // Where the terminal's cursor went: to its place, or where the cells left a hidden one.
   cursorKnown_ = enc.pen().cursorKnown;
   shown_.cursorRow = enc.pen().row;
   shown_.cursorColumn = enc.pen().col;
-  shown_.cursorVisible = next.cursorVisible;
-  shown_.terminalColours = next.terminalColours;
+  shown_.cursorVisible = look.cursorVisible;
+  shown_.terminalColours = look.terminalColours;
   valid_ = true;
-  if (out.size() == start) return "";
+  if (out.size() == start) return {};
   if (!caps_.syncOutput) return out.text(start);
   out.put(std::string_view(SyncEnd));
   return out.text(0);

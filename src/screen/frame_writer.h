@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/console.h"
@@ -8,15 +10,29 @@
 
 namespace tarvo {
 
-// What one frame shows: the console's cells and where the terminal cursor goes.
-struct Frame {
-  CellGrid cells;
+// Where the terminal cursor goes with a frame, and in whose colours the frame is shown.
+struct FrameLook {
   int cursorRow = 1;
   int cursorColumn = 1;
   bool cursorVisible = true;
   // In the terminal's own colours, not the palette's (the screen the program ends on).
   bool terminalColours = false;
 };
+
+// What one frame shows: the console's cells and where the terminal cursor goes.
+struct Frame : FrameLook {
+  CellGrid cells;
+};
+
+// A frame whose cells are kept elsewhere: the console's own, read where they are.
+struct FrameView {
+  const CellGrid& cells;
+  FrameLook look;
+};
+
+FrameLook lookOf(const Console& con);
+inline FrameView viewOf(const Console& con) { return {con.cells, lookOf(con)}; }
+inline FrameView viewOf(const Frame& f) { return {f.cells, f}; }
 
 Frame frameOf(const Console& con);
 // frameOf into a frame that is already there, which spares making a fresh one each time.
@@ -28,24 +44,19 @@ void copyFrame(const Console& con, Frame& f, const Damage& damage);
 int sgrForeground(int pcColour);
 int sgrBackground(int pcColour);
 
-// What the writer works out for a row it encodes, indexed by column from 1; kept from frame
-// to frame, so that a frame of the same width allocates nothing.
-struct RowStudy {
-  std::vector<char> changed;
-  void size(int columns) {
-    const std::size_t n = static_cast<std::size_t>(columns) + 2;
-    if (changed.size() == n) return;
-    changed.assign(n, 0);
-  }
-};
-
 // A code's glyph as the terminal gets it, kept in place when it is short (as UTF-8 glyphs
 // are); a longer one (a code set with shift states) is taken from the capabilities.
 struct Glyph {
-  static constexpr int Inline = 8;
+  static constexpr int Inline = 6;
+  // How a run of glyphs may take it: in the plain set, in the line-drawing set, or never
+  // (too long to keep in place).
+  enum Set : std::uint8_t { Plain, LineDrawing, Alone };
   char bytes[Inline] = {};
-  int size = 0;
+  std::uint8_t size = 0;  // of bytes; 0 for a glyph too long to keep in place
+  Set set = Plain;
 };
+// Eight to a cache line: a frame looks up a glyph for every cell it writes.
+static_assert(sizeof(Glyph) == 8);
 
 // Turns frames into terminal bytes: only the cells that changed since the last frame,
 // with the cheapest cursor moves and colour changes it can find, in synchronized output.
@@ -62,6 +73,11 @@ class FrameWriter {
   // The same, where the cells outside `damage` are known to be as in the last frame: only
   // the damaged spans are compared. The bytes are those of the call above.
   std::string update(const Frame& next, const Damage& damage, int rows = 0, int columns = 0);
+  // The same bytes, kept in the writer until its next call: what a terminal writes at once.
+  std::string_view write(const FrameView& next, const Damage& damage, int rows = 0,
+                         int columns = 0);
+  // The cells of the last frame, all of them, also where the terminal showed only a part.
+  const CellGrid& shownCells() const { return shown_.cells; }
   // The terminal no longer shows the last frame (first frame, resize): repaint all next time.
   void forget() { valid_ = false; }
   bool valid() const { return valid_; }
@@ -72,7 +88,6 @@ class FrameWriter {
   std::array<Glyph, 256> glyphs_;
   Frame shown_;
   std::u8string buffer_;
-  RowStudy study_;
   // All of the frame, for a repaint: kept, so that a frame of the same size allocates nothing.
   Damage everything_;
   bool valid_ = false;

@@ -244,22 +244,32 @@ void TerminalDevice::restore() {
 }
 
 void TerminalDevice::present(const Console& console) {
-  copyFrame(console, latest_, console.damage);
-  unshown_.add(console.damage);
+  latestLook_ = lookOf(console);
+  latestRows_ = screenRows(console);
+  latestColumns_ = screenColumns(console);
   framePresented_ = true;
   serviceSignals();
   if (!fits()) {
+    // Kept for the terminal's return: the writer will not see these cells.
+    copyFrame(console, held_);
+    holding_ = true;
     showNotice();
     if (beepPending_) writeAll("\a");
     beepPending_ = false;
     return;
   }
   noticeShown_ = false;
-  std::string bytes = writer_.update(latest_, unshown_, shownRows(), shownColumns());
-  unshown_.clear();
-  if (beepPending_) bytes += '\a';
-  beepPending_ = false;
-  if (!bytes.empty()) writeAll(bytes);
+  holding_ = false;
+  // The console's own cells, where they are; the damage names those changed since the
+  // last frame, and a writer that has not shown that frame repaints all.
+  std::string_view bytes =
+      writer_.write(viewOf(console), console.damage, shownRows(), shownColumns());
+  if (beepPending_) {
+    beepPending_ = false;
+    writeAll(std::string(bytes) + '\a');
+  } else if (!bytes.empty()) {
+    writeAll(bytes);
+  }
 }
 
 void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
@@ -413,9 +423,9 @@ bool TerminalDevice::fits() const {
   return rows_ >= MinTerminalRows && cols_ >= MinTerminalColumns;
 }
 
-int TerminalDevice::shownRows() const { return std::min(rows_, latest_.cells.rows()); }
+int TerminalDevice::shownRows() const { return std::min(rows_, latestRows_); }
 
-int TerminalDevice::shownColumns() const { return std::min(cols_, latest_.cells.columns()); }
+int TerminalDevice::shownColumns() const { return std::min(cols_, latestColumns_); }
 
 void TerminalDevice::repaint() {
   if (!framePresented_) return;
@@ -423,8 +433,14 @@ void TerminalDevice::repaint() {
     showNotice();
     return;
   }
-  std::string bytes = writer_.update(latest_, shownRows(), shownColumns());
-  unshown_.clear();
+  // The last frame: the cells the writer showed, unless the terminal was too small for it.
+  if (!holding_) {
+    held_.cells = writer_.shownCells();
+    static_cast<FrameLook&>(held_) = latestLook_;
+  }
+  holding_ = false;
+  writer_.forget();
+  std::string_view bytes = writer_.write(viewOf(held_), Damage(), shownRows(), shownColumns());
   if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -466,7 +482,7 @@ void TerminalDevice::showNotice() {
   writeAll(text);
 }
 
-void TerminalDevice::writeAll(const std::string& bytes) {
+void TerminalDevice::writeAll(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);

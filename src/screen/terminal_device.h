@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "screen/device.h"
 #include "screen/frame_writer.h"
@@ -77,7 +78,7 @@ class TerminalDevice : public Device {
   int shownColumns() const;
   void repaint();
   void showNotice();
-  void writeAll(const std::string& bytes);
+  void writeAll(std::string_view bytes);
   // Restores the terminal with the shell's prompt to come on a line of its own, after the
   // note when there is one, and ends.
   [[noreturn]] void leave(const std::string& note, int status);
@@ -101,9 +102,13 @@ class TerminalDevice : public Device {
   TerminalCaps caps_;
   std::string setup_;
   std::string restore_;
-  Frame latest_;
-  // The cells of latest_ that may differ from what the terminal was last sent.
-  Damage unshown_;
+  // The last frame presented: its look and size; its cells are the writer's, or held here
+  // when the terminal was too small to be sent them.
+  FrameLook latestLook_;
+  int latestRows_ = ScreenRows;
+  int latestColumns_ = ScreenColumns;
+  Frame held_;
+  bool holding_ = false;
   FrameWriter writer_;
   KeyDecoder decoder_;
   // Keys read but not handed over yet.

@@ -48,11 +48,30 @@ TEST(CommandTable, KeysRunTheirCommandInEitherCaseOfALetter) {
       {Key::ordinary(0), nullptr},
       {fn(2), nullptr},
       {'/', nullptr},
+      {Key::pasted('g'), nullptr},
   };
   for (const Case& c : cases) {
     const Command* command = commandFor(c.key);
     EXPECT_STREQ(command ? command->label : nullptr, c.label) << c.key;
   }
+  // Every key of the table, and nothing else that a keyboard sends.
+  int keysThatRun = 0;
+  for (int code = 0; code < 512; ++code) {
+    const Key key = code < 256 ? Key::ordinary(code) : Key::extended(code - 256);
+    const Command* command = commandFor(key);
+    if (!command) continue;
+    ++keysThatRun;
+    EXPECT_TRUE(command->runsOn(key)) << key;
+  }
+  int tableKeys = 0;
+  for (const Command& c : commandTable()) {
+    for (Key k : c.keys) {
+      if (k == NoKey) continue;
+      const bool letter = k.isOrdinary() && k.code() >= 'A' && k.code() <= 'Z';
+      tableKeys += letter ? 2 : 1;
+    }
+  }
+  EXPECT_EQ(keysThatRun, tableKeys);
 }
 
 }  // namespace

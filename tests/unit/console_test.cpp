@@ -190,6 +190,33 @@ TEST(ConsoleScreen, OutOfRangePositionsAreClamped) {
   EXPECT_EQ(charAt(t.con(), -3, 900), charAt(t.con(), 1, 80));
 }
 
+// A text that fits in its row lands cell by cell in the pen's colours, whatever its length and
+// whatever the cells held, and the cursor ends after it.
+TEST(ConsoleScreen, TextInOneRowLandsCellByCell) {
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  TestEditor t;
+  Console& con = t.con();
+  const std::uint8_t letters[] = {'a', 'b', 200};  // few, so that runs partly match
+  for (int step = 0; step < 2000; ++step) {
+    const int row = 1 + pick(25), column = 1 + pick(80);
+    std::string text(static_cast<std::size_t>(pick(82 - column)), ' ');
+    for (char& c : text) c = static_cast<char>(letters[pick(3)]);
+    setCursor(con, row, column);
+    setColours(con, 1 + pick(2), pick(2));
+    ScreenImage expected = saveScreen(con);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      expected.cells[row - 1][column - 1 + static_cast<int>(i)] = {
+          static_cast<std::uint8_t>(text[i]), con.fg, con.bg};
+    }
+    const int end = column + static_cast<int>(text.size());
+    expected.col = std::min(end, 80);
+    expected.pendingWrap = end > 80;
+    writeText(con, text);
+    ASSERT_TRUE(saveScreen(con) == expected) << "step " << step;
+  }
+}
+
 // Every cell a write changes lies in the damage, so a frame that looks only there misses
 // nothing; a write that changes nothing marks nothing.
 TEST(ConsoleDamage, MarksEveryChangedCellAndNothingUnchanged) {

@@ -263,6 +263,22 @@ TEST(FrameWriter, ReaddressesAfterTheLastColumn) {
   EXPECT_EQ(w.update(f), framed("\x1b[3;80H\x1b[37mE\x1b[4HS\x1b[H"));
 }
 
+// A code set with shift states can make a glyph longer than the writer keeps in place: it
+// goes out whole, between the glyphs of a run, and counts whole when a gap is weighed.
+TEST(FrameWriter, WritesALongGlyphWhole) {
+  TerminalCaps caps;
+  caps.glyphs['x'] = "\x1b$B!!\x1b(B";
+  FrameWriter w(caps);
+  Frame f = blankFrame();
+  w.update(f);
+  for (int c = 0; c < 4; ++c) f.cells[4][c].ch = "axbx"[c];
+  EXPECT_EQ(w.update(f), framed("\x1b[5H\x1b[37ma\x1b$B!!\x1b(Bb\x1b$B!!\x1b(B\x1b[H"));
+  // Moving past the unchanged x is cheaper than writing it again.
+  f.cells[4][0].ch = 'A';
+  f.cells[4][2].ch = 'B';
+  EXPECT_EQ(w.update(f), framed("\x1b[5HA\x1b[CB\x1b[H"));
+}
+
 TEST(FrameWriter, ShowsAndHidesTheCursorOnlyWhenThatChanges) {
   FrameWriter w;
   Frame f = blankFrame();

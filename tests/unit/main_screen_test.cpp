@@ -149,7 +149,7 @@ TEST(RoomView, RewritingTheTextsShowsWhatAFreshDrawingShows) {
   TestEditor t = mapOf(300);
   auto fresh = std::make_unique<Editor>();
   // Numbers of one, two and three digits; the first four make a chain, where the views keep
-  // their shape, the rest link anywhere, and 301 is no room.
+  // their shape (only their texts change), the rest link anywhere, and 301 is no room.
   const int rooms[] = {5, 50, 120, 7, 1, 10, 99, 100, 250, 300};
   const int chain[] = {5, 50, 120, 7};
   auto shuffle = [&](int r) {
@@ -166,9 +166,15 @@ TEST(RoomView, RewritingTheTextsShowsWhatAFreshDrawingShows) {
            {{'N', chain[(i + 1) % 4]}, {'S', chain[(i + 3) % 4]}});
   }
   for (int i = 4; i < 10; ++i) shuffle(rooms[i]);
+  ScreenImage earlier = saveScreen(t.con());
+  Console view;  // a view that takes the whole terminal, its text over the area
+  resizeScreen(view, 40, 100);
+  setCursor(view, 5, 20);
+  writeText(view, "map view");
   for (int step = 0; step < 3000; ++step) {
-    switch (pick(12)) {
-      case 0: shuffle(rooms[pick(10)]); break;
+    if (screenRows(t.con()) != ScreenRows) restoreScreen(t.con(), earlier);
+    switch (pick(16)) {
+      case 0: shuffle(rooms[4 + pick(6)]); break;
       case 1:
         setCursor(t.con(), 2 + pick(14), 2 + pick(78));
         setColour(t.con(), pick(16));
@@ -176,9 +182,21 @@ TEST(RoomView, RewritingTheTextsShowsWhatAFreshDrawingShows) {
         break;
       case 2:
         clearScreen(t.con());
-        drawMainFrame(t.ed);
+        if (pick(2) == 0) drawMainFrame(t.ed);
         break;
       case 3: setColours(t.con(), pick(16), pick(8)); break;
+      case 4: earlier = saveScreen(t.con()); break;
+      case 5: restoreScreen(t.con(), earlier); break;
+      case 6:  // a long line input scrolls the text window
+        setCursor(t.con(), textWindowLastRow(t.con()), 1 + pick(80));
+        writeLine(t.con(), "typed");
+        break;
+      case 7: restoreScreen(t.con(), saveScreen(view)); break;
+      case 8: {  // a chain room's text edited: the same shape, another description
+        const int r = chain[pick(4)];
+        t.ed.rooms.description[r] = std::string(static_cast<std::size_t>(pick(60)), 'e');
+        break;
+      }
       default: break;
     }
     const int room = pick(10) == 0 ? 0 : (step % 3 == 0 ? rooms[pick(10)] : chain[step % 4]);
