@@ -38,7 +38,9 @@ constexpr double Ln2Lo = 1.90821492927058770002e-10;
 constexpr double Ln2 = 0.69314718055994530942;
 
 // 2 to the n, for n from -1022 to 1023.
-double powerOfTwo(int n) { return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52); }
+double powerOfTwo(int n) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
+}
 
 }  // namespace
 

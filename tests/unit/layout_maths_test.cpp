@@ -19,10 +19,10 @@ std::int64_t ulpsApart(double a, double b) {
   return x > y ? x - y : y - x;
 }
 
-const double ExpArguments[] = {0,    -1e-300, -1e-9, -0.25, -0.5, -1,    -2.5,  -7,     -20,
-                               -100, -700,    -740,  1e-9,  0.3,  1,     10.5,  300,    709};
-const double LogArguments[] = {1,     1e-310, 1e-300, 1e-9, 0.1,    0.5, 0.70710678, 1 - 1e-12,
-                               1.5,   2,      2.7,    10,   1000.5, 1e9, 1e300,      1.7e308};
+const double ExpArguments[] = {0,    -1e-300, -1e-9, -0.25, -0.5, -1, -2.5, -7,  -20,
+                               -100, -700,    -740,  1e-9,  0.3,  1,  10.5, 300, 709};
+const double LogArguments[] = {1,   1e-310, 1e-300, 1e-9, 0.1,    0.5, 0.70710678, 1 - 1e-12,
+                               1.5, 2,      2.7,    10,   1000.5, 1e9, 1e300,      1.7e308};
 
 TEST(LayoutMaths, AreTheLibrarysOwn) {
   for (double x : ExpArguments) EXPECT_EQ(layoutExp(x), std::exp(x)) << x;
