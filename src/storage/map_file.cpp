@@ -68,13 +68,13 @@ bool skipBlanks(FailureState& trap, TextFile& file) {
 // 0x1A, and no more than make the item one byte too long; the byte reads take what stopped it.
 void takeRun(TextFile& file, std::string& item, char stop) {
   const std::string_view rest = bufferedBytes(file);
-  const std::size_t most = std::min(rest.size(), MaxItemLength + 1 - item.size());
-  std::size_t n = 0;
-  for (; n < most; ++n) {
-    const char c = rest[n];
-    if (c == stop || isLineEnd(c) || c == static_cast<char>(EndOfFileMarker)) break;
+  std::string_view run = rest.substr(0, MaxItemLength + 1 - item.size());
+  // The stop is found first, so that the rarer stops are looked for only up to it.
+  for (char end : {stop, '\r', '\n', static_cast<char>(EndOfFileMarker)}) {
+    run = run.substr(0, run.find(end));
   }
-  item.append(rest.data(), n);
+  const std::size_t n = run.size();
+  item.append(run);
   skipBufferedBytes(file, n);
 }
 
