@@ -188,14 +188,20 @@ std::vector<Candidate> rescueCandidates(const std::string& mapPath, const std::s
   for (const std::string& leaf : listingOf(mapFolder, listing).names) {
     if (rescues.matches(leaf)) candidates.push_back({inFolder(mapFolder, leaf), false, false});
   }
-  // A state folder that is not there holds none: one look spares one for each name.
-  struct stat st;
-  if (!inStateFolder.empty() && ::stat(inStateFolder.c_str(), &st) == 0) {
+  // The state folder is read once, rather than looked at once for each of its names.
+  const FolderListing state = inStateFolder.empty() ? FolderListing{} : listFolder(inStateFolder);
+  if (!state.names.empty()) {
+    const std::set<std::string> there(state.names.begin(), state.names.end());
+    auto inState = [&](const std::string& path) {
+      return path.rfind(inStateFolder + "/", 0) == 0 && there.count(leafOf(path)) > 0;
+    };
     for (const std::string& place : recoveryPlaces(fullPath, inStateFolder)) {
-      if (place.rfind(inStateFolder + "/", 0) == 0) candidates.push_back({place, true, false});
+      if (inState(place)) candidates.push_back({place, true, false});
     }
     const std::string former = inStateFolder + "/" + formerStateFolderLeaf(fullPath);
-    if (leafOf(former) != stateFolderLeaf(fullPath)) candidates.push_back({former, true, false});
+    if (leafOf(former) != stateFolderLeaf(fullPath) && inState(former)) {
+      candidates.push_back({former, true, false});
+    }
   }
   const std::string rescueLeaf = leafOf(rescueName(mapLeaf, 0));
   for (const std::string& given : elsewhere) {
