@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tarvo {
@@ -64,7 +65,7 @@ bool fillBuffer(FailureState& trap, TextFile& file) {
     file.atEnd = true;
     return false;
   }
-  file.buffer.resize(FileBufferSize);
+  file.buffer.resize(file.readSize);
   file.bufferPos = 0;
   for (;;) {
     ssize_t n = ::read(file.fd.get(), file.buffer.data(), file.buffer.size());
@@ -76,6 +77,9 @@ bool fillBuffer(FailureState& trap, TextFile& file) {
       return false;
     }
     file.buffer.resize(static_cast<std::size_t>(n));
+    if (file.buffer.size() == file.readSize && file.readSize < FileBufferSize) {
+      file.readSize = std::min(file.readSize * 2, FileBufferSize);
+    }
     return true;
   }
 }
@@ -161,6 +165,11 @@ bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, Ope
     struct stat st;
     if (fstat(fd.get(), &st) != 0) return failErrno(trap);
     if (S_ISDIR(st.st_mode)) return fail(trap, errors::PathFileAccessError);
+    // A byte more than it holds, so that a first read which fills the buffer tells that the
+    // file has grown. A size of 0 may be a file that says nothing of its size (/proc).
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < FileBufferSize) {
+      file.readSize = static_cast<std::size_t>(st.st_size) + 1;
+    }
   }
   file.fd = std::move(fd);
   return true;
@@ -180,7 +189,7 @@ int peekFileByteRefilling(FailureState& trap, TextFile& file) {
 
 std::string_view fileStart(TextFile& file, std::size_t want) {
   if (!file.buffer.empty() || file.atEnd || file.inMemory || !file.fd) return bufferedBytes(file);
-  file.buffer.resize(FileBufferSize);
+  file.buffer.resize(file.readSize);
   std::size_t got = 0;
   while (got < want) {
     ssize_t n = ::read(file.fd.get(), file.buffer.data() + got, file.buffer.size() - got);

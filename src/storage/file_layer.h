@@ -53,6 +53,9 @@ struct TextFile {
   std::string path;  // the resolved path
   std::string buffer;
   std::size_t bufferPos = 0;
+  // What one read asks for: no more than the file held when it was opened, so that a small
+  // file is not given (and made to clear) a buffer of the full size.
+  std::size_t readSize = FileBufferSize;
   bool atEnd = false;
   // Whether the last readFileLine stopped at a line end (false: at the end of the file,
   // or a piece of a line longer than MaxFileLinePiece).
