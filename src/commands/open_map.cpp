@@ -24,13 +24,17 @@ void readMapShowingProgress(Editor& ed, TextFile& file, const std::string& name)
     showPrompt(con, "Reading in " + name + ", \"" + state.mapTitle + "\", " +
                         numberText(state.roomCount) + " Rooms.");
   };
-  progress.roomStarted = [&](int room) {
+  // Nothing is shown while the map is read, so only the last room started is written: the
+  // row then holds what writing each in turn would leave there.
+  int lastStarted = 0;
+  progress.roomStarted = [&](int room) { lastStarted = room; };
+  MapReadResult result = readMapFile(ed, file, name, progress);
+  if (lastStarted > 0) {
     goMessageRow(con);
     setCursorColumn(con, 4);
     writeText(con, "Room ");
-    writeNumber(con, room);
-  };
-  MapReadResult result = readMapFile(ed, file, name, progress);
+    writeNumber(con, lastStarted);
+  }
   if (result.failedRoom == 0) return;
   const int r = result.failedRoom;
   showPrompt(con, "Error reading Line" + numberText(r) +
@@ -106,11 +110,9 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup,
   MapOpening opening = MapOpening::Ours;
   if (!atStartup) opening = openingOf(ed, next, name);
   // A recovery file named as the map is read as the map it holds.
-  const std::string path = resolvePath(name);
-  std::optional<RecoveryContents> kept = readRecoveryFile(path);
   TextFile file;
-  if (kept && kept->journal ? openRecoveryFile(ed.failure, file, path)
-                            : openMapFile(ed.failure, file, name, listing)) {
+  bool journal = false;
+  if (openMapOrRecoveryFile(ed.failure, file, resolveName(name), listing, journal)) {
     if (opening != MapOpening::Ours) {
       releaseMapLock(ed.lock);
       ed.lock = std::move(next);
@@ -120,7 +122,11 @@ void loadMap(Editor& ed, const std::string& givenName, bool atStartup,
     dropRecovery(ed);
     readMapShowingProgress(ed, file, name);
     // The changes from here on are made to the map as its file holds it.
-    setRecoveryBase(ed.recovery, kept && kept->journal ? "" : mapFileText(ed));
+    if (journal) {
+      setRecoveryBase(ed.recovery, "");
+    } else {
+      setRecoveryBase(ed.recovery, ed);
+    }
   } else if (!atStartup) {
     releaseMapLock(next);
     clearPromptRows(con);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "model/layout_maths.h"
 #include "model/room_table.h"
 
 namespace tarvo {
@@ -250,7 +251,7 @@ class IslandSearch {
       swapInto(i, j, cx, cy);
       const int gain = linesOfPair(i, j) - before;
       const double chance = static_cast<double>(next() % 1000000u) / 1000000.0;
-      if (gain >= 0 || chance < std::exp(gain / heat)) {
+      if (gain >= 0 || chance < layoutExp(gain / heat)) {
         lines += gain;
         if (links_ - lines < best.stubs) {
           best.stubs = links_ - lines;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "model/layout_maths.h"
 #include "model/room_table.h"
 
 namespace tarvo {
@@ -85,7 +86,7 @@ Packing pack(const std::vector<Island>& islands, WindowShape shape) {
   for (int limit = widest; limit <= total; ++limit) {
     Packing p = shelve(islands, limit);
     if (limit > widest && p.width < limit) continue;  // the same packing as a narrower limit
-    const double miss = std::abs(std::log(static_cast<double>(p.width) / p.height / wanted));
+    const double miss = std::abs(layoutLog(static_cast<double>(p.width) / p.height / wanted));
     const long area = static_cast<long>(p.width) * p.height;
     if (best.offsets.empty() || miss < bestMiss - 1e-9 ||
         (miss < bestMiss + 1e-9 && area < bestArea)) {

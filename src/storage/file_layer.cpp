@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tarvo {
 
 namespace {
-
-constexpr int EndOfFileMarker = 0x1A;
 
 // The plan of the InjectedFaults alive now. The one piece of state outside the records,
 // and only a test ever sets it.
@@ -66,7 +65,7 @@ bool fillBuffer(FailureState& trap, TextFile& file) {
     file.atEnd = true;
     return false;
   }
-  file.buffer.resize(FileBufferSize);
+  file.buffer.resize(file.readSize);
   file.bufferPos = 0;
   for (;;) {
     ssize_t n = ::read(file.fd.get(), file.buffer.data(), file.buffer.size());
@@ -78,6 +77,9 @@ bool fillBuffer(FailureState& trap, TextFile& file) {
       return false;
     }
     file.buffer.resize(static_cast<std::size_t>(n));
+    if (file.buffer.size() == file.readSize && file.readSize < FileBufferSize) {
+      file.readSize = std::min(file.readSize * 2, FileBufferSize);
+    }
     return true;
   }
 }
@@ -163,12 +165,17 @@ bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, Ope
     struct stat st;
     if (fstat(fd.get(), &st) != 0) return failErrno(trap);
     if (S_ISDIR(st.st_mode)) return fail(trap, errors::PathFileAccessError);
+    // A byte more than it holds, so that a first read which fills the buffer tells that the
+    // file has grown. A size of 0 may be a file that says nothing of its size (/proc).
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < FileBufferSize) {
+      file.readSize = static_cast<std::size_t>(st.st_size) + 1;
+    }
   }
   file.fd = std::move(fd);
   return true;
 }
 
-int peekFileByte(FailureState& trap, TextFile& file) {
+int peekFileByteRefilling(FailureState& trap, TextFile& file) {
   if (!fillBuffer(trap, file)) return -1;
   auto byte = static_cast<unsigned char>(file.buffer[file.bufferPos]);
   if (byte == EndOfFileMarker) {
@@ -180,14 +187,19 @@ int peekFileByte(FailureState& trap, TextFile& file) {
   return byte;
 }
 
-int readFileByte(FailureState& trap, TextFile& file) {
-  int byte = peekFileByte(trap, file);
-  if (byte < 0) return byte;
-  ++file.bufferPos;
-  // CR LF, a bare LF and a bare CR each end one line.
-  if (byte == '\r' || (byte == '\n' && !file.afterCr)) ++file.linesEnded;
-  file.afterCr = byte == '\r';
-  return byte;
+std::string_view fileStart(TextFile& file, std::size_t want) {
+  if (!file.buffer.empty() || file.atEnd || file.inMemory || !file.fd) return bufferedBytes(file);
+  file.buffer.resize(file.readSize);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(file.fd.get(), file.buffer.data() + got, file.buffer.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  file.buffer.resize(got);
+  file.bufferPos = 0;
+  return bufferedBytes(file);
 }
 
 bool fileAtEnd(FailureState& trap, TextFile& file) { return peekFileByte(trap, file) < 0; }

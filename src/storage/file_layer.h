@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/editor_state.h"
@@ -52,6 +53,9 @@ struct TextFile {
   std::string path;  // the resolved path
   std::string buffer;
   std::size_t bufferPos = 0;
+  // What one read asks for: no more than the file held when it was opened, so that a small
+  // file is not given (and made to clear) a buffer of the full size.
+  std::size_t readSize = FileBufferSize;
   bool atEnd = false;
   // Whether the last readFileLine stopped at a line end (false: at the end of the file,
   // or a piece of a line longer than MaxFileLinePiece).
@@ -76,11 +80,46 @@ bool openFile(FailureState& trap, TextFile& file, const ResolvedName& found, Ope
 bool readFileLine(FailureState& trap, TextFile& file, std::string& line);
 // True at the end of the file or at a byte 0x1A.
 bool fileAtEnd(FailureState& trap, TextFile& file);
+
+// A byte 0x1A ends a text file as its end does.
+constexpr unsigned char EndOfFileMarker = 0x1A;
 // The next byte (0-255) without taking it, or -1 at the end of the file or a byte 0x1A.
 // A read that fails sets the trap and counts as the end.
-int peekFileByte(FailureState& trap, TextFile& file);
+int peekFileByteRefilling(FailureState& trap, TextFile& file);
+// A map is read a byte at a time: a byte already in the buffer costs no call.
+inline int peekFileByte(FailureState& trap, TextFile& file) {
+  if (file.bufferPos < file.buffer.size()) {
+    const auto byte = static_cast<unsigned char>(file.buffer[file.bufferPos]);
+    if (byte != EndOfFileMarker) return byte;
+  }
+  return peekFileByteRefilling(trap, file);
+}
 // Takes the byte peekFileByte would give.
-int readFileByte(FailureState& trap, TextFile& file);
+inline int readFileByte(FailureState& trap, TextFile& file) {
+  const int byte = peekFileByte(trap, file);
+  if (byte < 0) return byte;
+  ++file.bufferPos;
+  // CR LF, a bare LF and a bare CR each end one line.
+  if (byte == '\r' || (byte == '\n' && !file.afterCr)) ++file.linesEnded;
+  file.afterCr = byte == '\r';
+  return byte;
+}
+// What the buffer holds from the read position on, for a reader that scans it in place;
+// empty when it is used up (peekFileByte then refills it). A byte 0x1A there is still the
+// end, and a line end must go through readFileByte to be counted: a scan stops at both.
+inline std::string_view bufferedBytes(const TextFile& file) {
+  return std::string_view(file.buffer).substr(file.bufferPos);
+}
+// The first bytes of a file just opened, read into its buffer for a look before its reader
+// starts (at least want of them when the file holds that many). A read that fails is left for
+// the reader to meet.
+std::string_view fileStart(TextFile& file, std::size_t want);
+// Takes n bytes of bufferedBytes, none of them a line end or 0x1A.
+inline void skipBufferedBytes(TextFile& file, std::size_t n) {
+  if (n == 0) return;
+  file.bufferPos += n;
+  file.afterCr = false;
+}
 bool writeFile(FailureState& trap, TextFile& file, const std::string& bytes);
 // The sync and the close are the steps that tell whether the bytes reached the disk.
 // Writes what a buffered file holds back; trapped as a write is.

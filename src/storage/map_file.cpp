@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string_view>
 
 #include "model/map_names.h"
 #include "storage/posix_file.h"
@@ -15,29 +16,22 @@ namespace tarvo {
 
 namespace {
 
-const std::string LineEnd = "\r\n";
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string headerLine(const MapModel& map) {
-  return quoted(map.state.mapTitle) + "," + std::to_string(map.state.roomCount) + LineEnd;
+  std::string line;
+  headerLinePieces(map.state, [&line](std::string_view piece) { line += piece; });
+  return line;
 }
 
 // Built in place: the recovery file builds every line of the map after each change.
+void appendRoomLine(std::string& line, const RoomTable& rooms, int r) {
+  roomLinePieces(rooms, r, [&line](std::string_view piece) { line += piece; });
+}
+
 std::string roomLine(const RoomTable& rooms, int r) {
   std::string line;
   line.reserve(rooms.description[r].size() + rooms.exits[r].size() + 48);
-  line += '"';
-  line += rooms.description[r];
-  line += "\",\"";
-  line += rooms.exits[r];
-  line += '"';
-  char number[8];
-  for (Direction d : AllDirections) {
-    line += ',';
-    line.append(number, std::to_chars(number, number + sizeof number, rooms.link(r, d)).ptr);
-  }
-  return line += LineEnd;
+  appendRoomLine(line, rooms, r);
+  return line;
 }
 
 int lastRoomWritten(const MapModel& map) { return std::min<int>(map.state.roomCount, MaxRooms); }
@@ -70,9 +64,25 @@ bool skipBlanks(FailureState& trap, TextFile& file) {
   return true;
 }
 
+// Takes into item, in place from the buffer, the bytes before the next stop, a line end or
+// 0x1A, and no more than make the item one byte too long; the byte reads take what stopped it.
+void takeRun(TextFile& file, std::string& item, char stop) {
+  const std::string_view rest = bufferedBytes(file);
+  std::string_view run = rest.substr(0, MaxItemLength + 1 - item.size());
+  // The stop is found first, so that the rarer stops are looked for only up to it.
+  for (char end : {stop, '\r', '\n', static_cast<char>(EndOfFileMarker)}) {
+    run = run.substr(0, run.find(end));
+  }
+  const std::size_t n = run.size();
+  item.append(run);
+  skipBufferedBytes(file, n);
+}
+
 bool readQuoted(FailureState& trap, TextFile& file, std::string& item) {
   readFileByte(trap, file);  // the opening quote
   for (;;) {
+    takeRun(file, item, '"');
+    if (item.size() > MaxItemLength) return readFailure(trap);
     int c = readFileByte(trap, file);
     if (c < 0) return readFailure(trap);  // no closing quote before the end
     if (c == '"') {
@@ -98,8 +108,11 @@ bool readQuoted(FailureState& trap, TextFile& file, std::string& item) {
 }
 
 bool readUnquoted(FailureState& trap, TextFile& file, std::string& item) {
-  for (int c = peekFileByte(trap, file); c >= 0 && c != ',' && !isLineEnd(c);
-       c = peekFileByte(trap, file)) {
+  for (;;) {
+    takeRun(file, item, ',');
+    if (item.size() > MaxItemLength) return readFailure(trap);
+    const int c = peekFileByte(trap, file);
+    if (c < 0 || c == ',' || isLineEnd(c)) break;
     item += static_cast<char>(c);
     readFileByte(trap, file);
     if (item.size() > MaxItemLength) return readFailure(trap);
@@ -165,7 +178,7 @@ std::vector<std::string> mapFileLines(const MapModel& map) {
 
 std::string mapFileText(const MapModel& map) {
   std::string text = headerLine(map);
-  for (int r = 1; r <= lastRoomWritten(map); ++r) text += roomLine(map.rooms, r);
+  for (int r = 1; r <= lastRoomWritten(map); ++r) appendRoomLine(text, map.rooms, r);
   return text;
 }
 
@@ -188,6 +201,22 @@ bool readStringItem(FailureState& trap, TextFile& file, std::string& item) {
 }
 
 bool readNumberItem(FailureState& trap, TextFile& file, std::int16_t& number) {
+  // Almost every number is digits and then a comma or a line end, all in the buffer: read
+  // in place. Anything else takes the item's way below, which says the same of these.
+  const std::string_view rest = bufferedBytes(file);
+  std::size_t digits = 0;
+  int value = 0;
+  for (; digits < rest.size() && digits < 5 && rest[digits] >= '0' && rest[digits] <= '9';
+       ++digits) {
+    value = value * 10 + (rest[digits] - '0');
+  }
+  if (digits > 0 && digits < rest.size() && (rest[digits] == ',' || isLineEnd(rest[digits])) &&
+      value <= 32767) {
+    skipBufferedBytes(file, digits);
+    takeSeparator(trap, file);
+    number = static_cast<std::int16_t>(value);
+    return true;
+  }
   if (!skipBlanks(trap, file) || peekFileByte(trap, file) == '"') return readFailure(trap);
   std::string text;
   if (!readStringItem(trap, file, text)) return false;

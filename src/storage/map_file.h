@@ -1,9 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/editor_state.h"
@@ -30,6 +33,10 @@ std::string mapFileText(const MapModel& map);
 // The lines of mapFileText, CR LF included: the header at 0, rooms 1 to the room count
 // after it, and "" for the rooms above the count, so 301 in all.
 std::vector<std::string> mapFileLines(const MapModel& map);
+// Hands mapFileText(map) to take (a std::string_view at a time) in order, without making it:
+// what a checksum of the text needs. The writer makes its lines from the same pieces.
+template <typename Take>
+void mapFileTextPieces(const MapModel& map, Take&& take);
 // The header line and the room lines of mapFileText, one write each; false at the first
 // write that fails (the trap then holds its number).
 bool writeMapFile(FailureState& trap, const MapModel& map, TextFile& file);
@@ -66,5 +73,42 @@ MapReadResult readMapFile(MapModel& map, TextFile& file, const std::string& name
 std::string normalMapText(std::string bytes);
 // The same for the map's file named name; nothing when it cannot be opened.
 std::optional<std::string> mapTextOfFile(const std::string& name);
+
+// The pieces of the header line and of room r's line, CR LF included.
+template <typename Take>
+void headerLinePieces(const EditorState& state, Take&& take) {
+  take(std::string_view("\""));
+  take(std::string_view(state.mapTitle));
+  char count[12] = {'"', ','};
+  char* end = std::to_chars(count + 2, count + sizeof count - 2, state.roomCount).ptr;
+  *end++ = '\r';
+  *end++ = '\n';
+  take(std::string_view(count, static_cast<std::size_t>(end - count)));
+}
+
+template <typename Take>
+void roomLinePieces(const RoomTable& rooms, int r, Take&& take) {
+  take(std::string_view("\""));
+  take(std::string_view(rooms.description[r]));
+  take(std::string_view("\",\""));
+  take(std::string_view(rooms.exits[r]));
+  // The quote, six links of at most ",-32768", and the line end.
+  char rest[48] = {'"'};
+  char* end = rest + 1;
+  for (Direction d : AllDirections) {
+    *end++ = ',';
+    end = std::to_chars(end, rest + sizeof rest - 2, rooms.link(r, d)).ptr;
+  }
+  *end++ = '\r';
+  *end++ = '\n';
+  take(std::string_view(rest, static_cast<std::size_t>(end - rest)));
+}
+
+template <typename Take>
+void mapFileTextPieces(const MapModel& map, Take&& take) {
+  headerLinePieces(map.state, take);
+  const int last = std::min<int>(map.state.roomCount, MaxRooms);
+  for (int r = 1; r <= last; ++r) roomLinePieces(map.rooms, r, take);
+}
 
 }  // namespace tarvo

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "model/map_names.h"
@@ -24,7 +25,7 @@ constexpr std::int64_t CompactSize = 1 << 20;
 // A recovery file is read whole; nothing Tarvo writes comes near this.
 constexpr std::size_t MaxRecoveryBytes = 64u << 20;
 
-std::uint64_t checksum(std::uint64_t hash, const std::string& bytes) {
+std::uint64_t checksum(std::uint64_t hash, std::string_view bytes) {
   for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
   return hash;
 }
@@ -127,6 +128,20 @@ std::string joined(const std::vector<std::string>& lines) {
 
 int writtenChanges(int changes) { return changes < 0 ? INT_MAX : changes; }
 
+// Appends the rest of the open file to text; false when a read fails or it grows too big to
+// be one of ours.
+bool readRest(int fd, std::string& text) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > MaxRecoveryBytes) return false;
+  }
+}
+
 // The whole file, or nothing when it is no regular file or too big to be one of ours.
 std::optional<std::string> readSmallFile(const std::string& path) {
   FileDescriptor fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -134,15 +149,8 @@ std::optional<std::string> readSmallFile(const std::string& path) {
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(st.st_size) > MaxRecoveryBytes) return std::nullopt;
   std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > MaxRecoveryBytes) return std::nullopt;
-  }
+  if (!readRest(fd.get(), text)) return std::nullopt;
+  return text;
 }
 
 bool fail(FailureState& trap, int errnoValue) {
@@ -351,6 +359,14 @@ std::uint64_t mapTextChecksum(const std::string& mapText) {
   return checksum(ChecksumStart, mapText) | 1;
 }
 
+std::uint64_t mapTextChecksum(const MapModel& map) {
+  std::uint64_t sum = ChecksumStart;
+  mapFileTextPieces(map, [&sum](std::string_view piece) { sum = checksum(sum, piece); });
+  return sum | 1;
+}
+
+void setRecoveryBase(RecoveryKeeper& k, const MapModel& map) { k.base = mapTextChecksum(map); }
+
 std::vector<std::string> recoveryPlaces(const std::string& mapPath,
                                         const std::string& inStateFolder) {
   std::vector<std::string> places;
@@ -368,19 +384,19 @@ std::string recoveryFileText(const std::string& mapPath, const MapModel& map, in
   return preamble(mapPath, 0) + record('S', 1, writtenChanges(changes), mapFileLines(map), nullptr);
 }
 
-std::optional<RecoveryContents> readRecoveryFile(const std::string& path) {
-  std::optional<std::string> text = readSmallFile(path);
-  if (!text) return std::nullopt;
+namespace {
+
+// What the text of a recovery or rescue file holds; a rescue's text is moved into it.
+std::optional<RecoveryContents> contentsOf(std::string& text) {
   RecoveryContents contents;
-  Cursor in{*text};
+  Cursor in{text};
   // Nothing, or the start of a recovery file, is no map either.
   const std::string magic = Magic;
-  if (text->empty() ||
-      (text->size() < magic.size() && magic.compare(0, text->size(), *text) == 0)) {
+  if (text.empty() || (text.size() < magic.size() && magic.compare(0, text.size(), text) == 0)) {
     return std::nullopt;
   }
   if (!in.take(Magic)) {
-    contents.mapText = std::move(*text);
+    contents.mapText = std::move(text);
     return contents;
   }
   unsigned long long length;
@@ -402,6 +418,43 @@ std::optional<RecoveryContents> readRecoveryFile(const std::string& path) {
   contents.changes = changes;
   contents.journal = true;
   return contents;
+}
+
+}  // namespace
+
+std::optional<RecoveryContents> readRecoveryFile(const std::string& path) {
+  std::optional<std::string> text = readSmallFile(path);
+  if (!text) return std::nullopt;
+  return contentsOf(*text);
+}
+
+bool openMapOrRecoveryFile(FailureState& trap, TextFile& file, const ResolvedName& found,
+                           const FolderListing* listing, bool& journal) {
+  journal = false;
+  if (!openMapFile(trap, file, found, listing)) return false;
+  // Only a file that begins as a recovery file does is read whole to see whether it is one.
+  const std::string_view start = fileStart(file, sizeof Magic - 1);
+  if (start.substr(0, sizeof Magic - 1) != Magic) return true;
+  struct stat st;
+  std::string text(start);
+  if (::fstat(file.fd.get(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) > MaxRecoveryBytes || !readRest(file.fd.get(), text)) {
+    // Too big to be one, or unreadable: read as a map, which meets the failure itself.
+    return openMapFile(trap, file, found, listing);
+  }
+  std::optional<RecoveryContents> contents = contentsOf(text);
+  FileDescriptor fd = std::move(file.fd);
+  const std::string path = file.path;
+  if (contents) {
+    journal = true;
+    file = memoryFile(std::move(contents->mapText));
+  } else {
+    // Not whole: the bytes are read as a map, and the file's stamp is the map's.
+    file = memoryFile(std::move(text));
+    file.fd = std::move(fd);
+  }
+  file.path = path;
+  return true;
 }
 
 bool openRecoveryFile(FailureState& trap, TextFile& file, const std::string& path) {

@@ -91,6 +91,9 @@ void adoptRecoveryFile(RecoveryKeeper& keeper, const std::string& path);
 // written into the file, so that a start-up can tell that the map changed under them.
 void setRecoveryBase(RecoveryKeeper& keeper, const std::string& mapText);
 std::uint64_t mapTextChecksum(const std::string& mapText);
+// The same for the map as it stands, without making its text.
+void setRecoveryBase(RecoveryKeeper& keeper, const MapModel& map);
+std::uint64_t mapTextChecksum(const MapModel& map);
 
 // A whole recovery file of one record: the map, changes as for keepRecoveryFile. A rescue
 // written away from the map is one, so that it says which map it is.
@@ -108,6 +111,11 @@ struct RecoveryContents {
 // piece (the whole file). Nothing when the file cannot be read, is not a regular file, or
 // is a recovery file without one whole first record.
 std::optional<RecoveryContents> readRecoveryFile(const std::string& path);
+// Opens the file found for a map name for readMapFile, reading it once: a recovery file named
+// as the map gives the map its records hold, in memory (journal true, no stamp); any other file
+// is opened as openMapFile opens it.
+bool openMapOrRecoveryFile(FailureState& trap, TextFile& file, const ResolvedName& found,
+                           const FolderListing* listing, bool& journal);
 // The map of a recovery or rescue file, open for readMapFile (the bytes in memory); false
 // with the trap set when readRecoveryFile gives nothing.
 bool openRecoveryFile(FailureState& trap, TextFile& file, const std::string& path);

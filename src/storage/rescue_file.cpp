@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,24 +103,42 @@ bool newer(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// Calls back with each entry of folder, by its name and its path.
-void forEachEntry(const std::string& folder,
-                  const std::function<void(const std::string&, const std::string&)>& found) {
+// Calls back with the name of each entry of folder.
+void forEachEntry(const std::string& folder, const std::function<void(std::string_view)>& found) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  while (dirent* entry = ::readdir(dir)) found(entry->d_name, inFolder(folder, entry->d_name));
+  while (dirent* entry = ::readdir(dir)) found(entry->d_name);
   ::closedir(dir);
 }
 
-// Whether leaf names a rescue file of the map whose own name is mapLeaf, in any case.
-bool isRescueOf(const std::string& leaf, const std::string& mapLeaf) {
-  std::size_t digits = leaf.size();
-  while (digits > 0 && leaf[digits - 1] >= '0' && leaf[digits - 1] <= '9') --digits;
-  std::string number = leaf.substr(digits);
-  if (number.size() > 3 || (!number.empty() && number[0] == '0')) return false;
-  int attempt = number.empty() ? 0 : std::atoi(number.c_str());
-  return upperCase(leaf) == upperCase(rescueName(mapLeaf, attempt));
-}
+char upperCased(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The rescue files of the map whose own name is mapLeaf, by name in any case. A folder of
+// hundreds of names is looked through without a string made for any but the few that could be.
+class RescueNamesOf {
+ public:
+  explicit RescueNamesOf(const std::string& mapLeaf)
+      : mapLeaf_(mapLeaf), first_(rescueName(mapLeaf, 0)) {}
+
+  bool matches(std::string_view leaf) const {
+    // Every attempt's name begins as the first one does, and is up to three digits longer.
+    if (leaf.size() < first_.size() || leaf.size() > first_.size() + 3 ||
+        upperCased(leaf[0]) != upperCased(first_[0])) {
+      return false;
+    }
+    std::size_t digits = leaf.size();
+    while (digits > 0 && leaf[digits - 1] >= '0' && leaf[digits - 1] <= '9') --digits;
+    std::string_view number = leaf.substr(digits);
+    if (number.size() > 3 || (!number.empty() && number[0] == '0')) return false;
+    int attempt = 0;
+    for (char c : number) attempt = attempt * 10 + (c - '0');
+    return upperCase(std::string(leaf)) == upperCase(rescueName(mapLeaf_, attempt));
+  }
+
+ private:
+  std::string mapLeaf_;
+  std::string first_;
+};
 
 }  // namespace
 
@@ -164,16 +183,25 @@ std::vector<Candidate> rescueCandidates(const std::string& mapPath, const std::s
                                         const FolderListing* listing) {
   const std::string mapLeaf = leafOf(mapPath);
   const std::string mapFolder = folderOf(mapPath);
+  const RescueNamesOf rescues(mapLeaf);
   std::vector<Candidate> candidates;
   for (const std::string& leaf : listingOf(mapFolder, listing).names) {
-    if (isRescueOf(leaf, mapLeaf)) candidates.push_back({inFolder(mapFolder, leaf), false, false});
+    if (rescues.matches(leaf)) candidates.push_back({inFolder(mapFolder, leaf), false, false});
   }
-  if (!inStateFolder.empty()) {
+  // The state folder is read once, rather than looked at once for each of its names.
+  const FolderListing state = inStateFolder.empty() ? FolderListing{} : listFolder(inStateFolder);
+  if (!state.names.empty()) {
+    const std::set<std::string> there(state.names.begin(), state.names.end());
+    auto inState = [&](const std::string& path) {
+      return path.rfind(inStateFolder + "/", 0) == 0 && there.count(leafOf(path)) > 0;
+    };
     for (const std::string& place : recoveryPlaces(fullPath, inStateFolder)) {
-      if (place.rfind(inStateFolder + "/", 0) == 0) candidates.push_back({place, true, false});
+      if (inState(place)) candidates.push_back({place, true, false});
     }
     const std::string former = inStateFolder + "/" + formerStateFolderLeaf(fullPath);
-    if (leafOf(former) != stateFolderLeaf(fullPath)) candidates.push_back({former, true, false});
+    if (leafOf(former) != stateFolderLeaf(fullPath) && inState(former)) {
+      candidates.push_back({former, true, false});
+    }
   }
   const std::string rescueLeaf = leafOf(rescueName(mapLeaf, 0));
   for (const std::string& given : elsewhere) {
@@ -181,10 +209,10 @@ std::vector<Candidate> rescueCandidates(const std::string& mapPath, const std::s
     if (folder.empty() || folder == folderOf(mapPath)) continue;
     const bool shared = sharedFolder(folder);
     const std::string start = rescueLeaf.substr(0, MaxLeafLength - 7) + ".";
-    forEachEntry(folder, [&](const std::string& leaf, const std::string& path) {
-      if (shared ? leaf.size() == start.size() + 6 && leaf.rfind(start, 0) == 0
-                 : isRescueOf(leaf, mapLeaf)) {
-        candidates.push_back({path, true, shared});
+    forEachEntry(folder, [&](std::string_view leaf) {
+      if (shared ? leaf.size() == start.size() + 6 && leaf.substr(0, start.size()) == start
+                 : rescues.matches(leaf)) {
+        candidates.push_back({inFolder(folder, std::string(leaf)), true, shared});
       }
     });
   }

@@ -35,7 +35,7 @@ class Faulty : public testing::Test {
     setenv("ASAN_OPTIONS", asanOptions().c_str(), 1);
   }
   // The title change writes the recovery file before anything else: one call of every kind
-  // the faults name. A fault is given as counted without it and the look at start-up.
+  // the faults name. A fault is given as counted without it.
   static std::string afterRecoveryFile(const std::string& faults) {
     std::string shifted;
     std::size_t start = 0;
@@ -45,10 +45,9 @@ class Faulty : public testing::Test {
       const std::string item = faults.substr(start, end - start);
       const std::size_t first = item.find(':'), second = item.find(':', first + 1);
       const int n = std::stoi(item.substr(first + 1, second - first - 1));
-      // Start-up closes a file to see whether the map is a recovery file before it closes
-      // the map it read (close 1 below); the recovery file's close comes after that.
+      // Start-up closes the map it read (close 1 below) before the recovery file's close.
       const bool close = item.compare(0, first, "close") == 0;
-      const int skip = close ? (n == 1 ? 1 : 2) : 1;
+      const int skip = close && n == 1 ? 0 : 1;
       shifted += (shifted.empty() ? "" : ",") + item.substr(0, first + 1) +
                  std::to_string(n + skip) + item.substr(second);
       start = end + 1;

@@ -160,6 +160,26 @@ TEST_F(FileLayer, ReadsAcrossBufferBoundaries) {
   closeFile(trap, f);
 }
 
+// A small file is read in reads of its own size; one that grows once it is open is still
+// read to its end, in reads that grow with it.
+TEST_F(FileLayer, AFileThatGrowsWhileOpenIsReadWhole) {
+  TextFile f;
+  const std::string path = put("growing", "first\r\n");
+  ASSERT_TRUE(openFile(trap, f, path, OpenMode::Read));
+  EXPECT_LT(f.readSize, 100u);
+  const std::string more(3 * FileBufferSize, 'x');
+  {
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << more << "\r\nlast";
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (readFileLine(trap, f, line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", more, "last"}));
+  EXPECT_EQ(f.readSize, FileBufferSize);
+  closeFile(trap, f);
+}
+
 TEST_F(FileLayer, WriteAppendAndReopen) {
   std::string path = dir + "/out";
   TextFile f;

@@ -383,6 +383,48 @@ TEST(MapItems, ItemLengthIsBounded) {
   }
 }
 
+// A file is read through a buffer that is refilled wherever it runs out: inside a text, a
+// number, a quote followed by blanks, between CR and LF. Each reads as the same bytes from
+// memory do, to the line each room starts on.
+TEST_F(MapReader, ARefillAnywhereReadsAsFromMemory) {
+  std::string rooms;
+  for (int r = 1; r <= 300; ++r) {
+    std::string text = std::string(200 + r % 7, static_cast<char>('a' + r % 26));
+    if (r % 5 == 0) text += "\r\nsecond line";
+    if (r % 3 == 0) text += "\" within";
+    rooms += "\"" + text + "\",\"" + (r % 2 ? "N" : "") + "\"," + std::to_string(r % 300 + 1) +
+             ",0," + std::to_string(r * 97 % 301) + ",0,0," + std::to_string(r) +
+             (r % 4 == 0 ? "\n" : "\r\n");
+  }
+  ASSERT_GT(rooms.size(), FileBufferSize);
+  struct Read {
+    std::string text;
+    std::vector<long> roomLines;
+  };
+  auto readOf = [](TextFile& file) {
+    auto map = std::make_unique<MapModel>();
+    Read read;
+    MapReadProgress progress;
+    progress.roomStarted = [&](int) { read.roomLines.push_back(file.linesEnded); };
+    readMapFile(*map, file, "X.MAP", progress);
+    read.text = mapFileText(*map);
+    read.roomLines.push_back(file.linesEnded);
+    return read;
+  };
+  // The title's length moves the buffer's end through every byte of a room's line.
+  for (std::size_t shift = 0; shift < 300; ++shift) {
+    const std::string bytes = "\"" + std::string(shift, 't') + "\",300\r\n" + rooms;
+    testing::writeBytes("X.MAP", bytes);
+    TextFile onDisk, inMemory = memoryFile(bytes);
+    FailureState trap;
+    ASSERT_TRUE(openMapFile(trap, onDisk, "X.MAP"));
+    const Read fromDisk = readOf(onDisk), fromMemory = readOf(inMemory);
+    ASSERT_TRUE(fromDisk.text == fromMemory.text) << "the texts differ at shift " << shift;
+    ASSERT_EQ(fromDisk.roomLines, fromMemory.roomLines) << shift;
+    ASSERT_EQ(fromMemory.roomLines.back(), 300 + 300 / 5 + 1) << shift;
+  }
+}
+
 TEST_F(MapReader, HugeDamagedFileStopsEarly) {
   // A gigabyte of zero bytes after an opening quote, stored sparse.
   int fd = ::open("HUGE.MAP", O_CREAT | O_WRONLY | O_TRUNC, 0644);

@@ -255,6 +255,65 @@ TEST_F(RecoveryFileTest, TheStateFolderTakesItWhenTheMapsFolderCannot) {
   EXPECT_EQ(stateIn("TOWN.SAV", 3), 1);
 }
 
+// A map name may give a recovery file: opened once, it reads as the map its records hold,
+// with no stamp, since it is not the map's own file; anything else reads as a map, stamped.
+TEST_F(RecoveryFileTest, AMapFileOrARecoveryFileNamedAsTheMapOpensOnce) {
+  const std::string journal = recoveryFileText(dir + "/TOWN.MAP", *map, 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool journal;
+    std::string mapText;  // what the map read gives
+  };
+  const std::string cut = journal.substr(0, journal.size() - 5);
+  const Case cases[] = {
+      {"PLAIN.MAP", stateText(5), false, stateText(5)},
+      {"JOURNAL.MAP", journal, true, stateText(1)},
+      // Not whole: not a recovery file, so its bytes are a (damaged) map.
+      {"CUT.MAP", cut, false, normalMapText(cut)},
+      {"SHORT.MAP", "TARVO RECOV", false, normalMapText("TARVO RECOV")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(c.name, c.bytes);
+    FailureState trap;
+    TextFile file;
+    bool isJournal = !c.journal;
+    ASSERT_TRUE(openMapOrRecoveryFile(trap, file, resolveName(c.name), nullptr, isJournal));
+    EXPECT_EQ(isJournal, c.journal);
+    auto read = std::make_unique<MapModel>();
+    readMapFile(*read, file, c.name);
+    EXPECT_EQ(mapFileText(*read), c.mapText);
+    EXPECT_EQ(read->diskStamp.known, !c.journal);
+  }
+  mkdir("FOLDER.MAP", 0700);
+  for (const char* name : {"MISSING.MAP", "FOLDER.MAP"}) {
+    FailureState trap;
+    TextFile file;
+    bool isJournal = true;
+    EXPECT_FALSE(openMapOrRecoveryFile(trap, file, resolveName(name), nullptr, isJournal));
+    EXPECT_FALSE(isJournal);
+    EXPECT_EQ(trap.errorNumber, std::string(name) == "MISSING.MAP" ? errors::FileNotFound
+                                                                   : errors::PathFileAccessError);
+  }
+}
+
+// The base a recovery file keeps is the checksum of the map's text, made or not.
+TEST(RecoveryBase, IsTheChecksumOfTheMapsText) {
+  auto map = std::make_unique<MapModel>();
+  for (int n : {0, 3, 10}) {
+    makeState(*map, n);
+    EXPECT_EQ(mapTextChecksum(*map), mapTextChecksum(mapFileText(*map))) << n;
+  }
+  map->rooms.link(2, Direction::Down) = -32768;
+  map->rooms.exits[2] = "NSEWUD";
+  EXPECT_EQ(mapTextChecksum(*map), mapTextChecksum(mapFileText(*map)));
+  for (std::int16_t count : {0, -1, 301}) {
+    map->state.roomCount = count;
+    EXPECT_EQ(mapTextChecksum(*map), mapTextChecksum(mapFileText(*map))) << count;
+  }
+}
+
 TEST(StateFolder, NamesSayWhichMap) {
   EXPECT_EQ(stateFolderLeaf("/a/b%c^/T.MAP"), "%a%b^%c^^%T.MAP.SAV");
   EXPECT_EQ(formerStateFolderLeaf("/a/b%c/T.MAP"), "%a%b%%c%T.MAP.SAV");
