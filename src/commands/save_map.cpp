@@ -254,7 +254,7 @@ bool saveMap(Editor& ed, SaveVariant variant) {
   markSaved(ed.history, ed);
   removeRescueFile(ed);
   dropRecovery(ed);
-  setRecoveryBase(ed.recovery, mapFileText(ed));
+  setRecoveryBase(ed.recovery, ed);
   if (renamed) {
     lockRenamedMap(ed);
   } else {

@@ -32,7 +32,8 @@ std::string copyLines(FailureState& trap, TextFile& in, TextFile& out, const std
     // A line longer than one piece arrives in pieces; only its last one gets the line end.
     bool piece = !in.lineEnded && !fileAtEnd(trap, in);
     if (trap.errorFlag) return readFailed;
-    if (!writeFile(trap, out, piece ? line : line + "\r\n")) return writeFailure(trap, dest);
+    if (!piece) line += "\r\n";
+    if (!writeFile(trap, out, line)) return writeFailure(trap, dest);
   }
 }
 

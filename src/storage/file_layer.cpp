@@ -209,6 +209,14 @@ bool readFileLine(FailureState& trap, TextFile& file, std::string& line) {
   file.lineEnded = false;
   if (peekFileByte(trap, file) < 0) return fail(trap, errors::InputPastEnd);
   while (line.size() < MaxFileLinePiece) {
+    // The bytes the buffer holds up to a line end (or 0x1A) go in at once.
+    const std::string_view held = bufferedBytes(file).substr(0, MaxFileLinePiece - line.size());
+    const std::size_t plain = std::min(held.find_first_of("\r\n\x1a"), held.size());
+    if (plain > 0) {
+      line.append(held.data(), plain);
+      skipBufferedBytes(file, plain);
+      continue;
+    }
     int byte = readFileByte(trap, file);
     if (byte < 0) return true;
     if (byte == '\n') break;

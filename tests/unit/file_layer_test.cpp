@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "temp_folder.h"
@@ -119,6 +120,47 @@ TEST_F(FileLayer, ReadsLinesWithEveryLineEnd) {
   EXPECT_EQ(trap.errorNumber, 62);
   EXPECT_TRUE(fileAtEnd(trap, f));
   EXPECT_TRUE(closeFile(trap, f));
+}
+
+// Lines are taken from the buffer a stretch at a time: the same lines, line ends and line
+// count as taking them a byte at a time, across refills, for any mix of line ends.
+TEST_F(FileLayer, ReadsLinesAsByteByByteReadingDoes) {
+  std::mt19937 rng(27);
+  const char pieces[] = {'a', 'b', ' ', '\r', '\n', '\x1a'};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const int size = static_cast<int>(rng() % 3 == 0 ? FileBufferSize + rng() % 300 : rng() % 300);
+    for (int i = 0; i < size; ++i) {
+      const unsigned pick = rng() % 40;
+      bytes += pick < 6 ? pieces[pick] : static_cast<char>('c' + pick % 20);
+    }
+    const std::string path = put("mixed" + std::to_string(round), bytes);
+    TextFile fast, slow;
+    ASSERT_TRUE(openFile(trap, fast, path, OpenMode::Read));
+    ASSERT_TRUE(openFile(trap, slow, path, OpenMode::Read));
+    for (;;) {
+      std::string line;
+      const bool got = readFileLine(trap, fast, line);
+      // As it was read before: byte by byte.
+      std::string expected;
+      bool expectedGot = peekFileByte(trap, slow) >= 0;
+      while (expectedGot) {
+        const int byte = readFileByte(trap, slow);
+        if (byte < 0 || byte == '\n') break;
+        if (byte == '\r') {
+          if (peekFileByte(trap, slow) == '\n') readFileByte(trap, slow);
+          break;
+        }
+        expected += static_cast<char>(byte);
+      }
+      ASSERT_EQ(got, expectedGot) << "round " << round;
+      if (!got) break;
+      ASSERT_EQ(line, expected) << "round " << round;
+      ASSERT_EQ(fast.linesEnded, slow.linesEnded) << "round " << round;
+    }
+    closeFile(trap, fast);
+    closeFile(trap, slow);
+  }
 }
 
 TEST_F(FileLayer, ByteOneAEndsTheFile) {
