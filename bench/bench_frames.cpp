@@ -275,9 +275,10 @@ void printMoveFigures() {
     ed->state.currentRoom = static_cast<std::int16_t>(room);
     showRoomView(*ed, room);
     clearPromptRows(con);
-    copyFrame(con, frame, con.damage);
-    ours += static_cast<long>(writer.update(frame, con.damage).size());
+    // As the terminal device does: the console's own cells, where they changed.
+    ours += static_cast<long>(writer.write(viewOf(con), con.damage).size());
     con.damage.clear();
+    copyFrame(con, frame);
     theirs += curses.show(frame);
   }
   std::printf("Bytes for %d room moves on the 300-room map, the same frames\n", Moves);

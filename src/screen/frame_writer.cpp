@@ -573,23 +573,6 @@ void copyFrame(const Console& con, Frame& f) {
   static_cast<FrameLook&>(f) = lookOf(con);
 }
 
-void copyFrame(const Console& con, Frame& f, const Damage& damage) {
-  const int rows = screenRows(con), columns = screenColumns(con);
-  // A frame of another size holds none of the console's cells yet.
-  if (f.cells.rows() != rows || f.cells.columns() != columns || damage.rows() != rows ||
-      damage.columns != columns) {
-    f.cells = con.cells;
-  } else {
-    for (int r = 1; r <= rows; ++r) {
-      if (!damage.marked(r)) continue;
-      const int from = damage.first[static_cast<std::size_t>(r - 1)];
-      const int to = damage.last[static_cast<std::size_t>(r - 1)];
-      std::copy(con.cells[r - 1] + from - 1, con.cells[r - 1] + to, f.cells[r - 1] + from - 1);
-    }
-  }
-  static_cast<FrameLook&>(f) = lookOf(con);
-}
-
 int sgrForeground(int pcColour) { return sgrForegroundOf(pcColour); }
 
 int sgrBackground(int pcColour) { return 40 + AnsiOfPc[pcColour & 7]; }

@@ -37,8 +37,6 @@ inline FrameView viewOf(const Frame& f) { return {f.cells, f}; }
 Frame frameOf(const Console& con);
 // frameOf into a frame that is already there, which spares making a fresh one each time.
 void copyFrame(const Console& con, Frame& f);
-// The same for a frame that holds the console's cells already, but for those in `damage`.
-void copyFrame(const Console& con, Frame& f, const Damage& damage);
 
 // The xterm SGR number for a PC palette colour (30-37, 90-97 foreground; 40-47 background).
 int sgrForeground(int pcColour);
