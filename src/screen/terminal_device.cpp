@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,6 +73,9 @@ struct SignalSlot {
   int outFd = -1;
   int wakeRead = -1;
   int wakeWrite = -1;
+  // The terminal opened again for the wait for a key, or -1; its flags without O_NONBLOCK.
+  int keyFd = -1;
+  int keyFlags = 0;
   termios saved{};
   // What gives the terminal back, made before the handlers are set.
   char restore[128] = {};
@@ -79,15 +84,39 @@ struct SignalSlot {
   volatile sig_atomic_t endSignal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  // A handler has made keyFd non-blocking since the main flow last made it block again.
+  volatile sig_atomic_t woken = 0;
 };
 SignalSlot slot;
 
+// Ends the main flow's wait: a read of keyFd that is about to block, or blocks, returns at
+// once; so does a poll of the pipe.
 void wake() {
-  if (slot.wakeWrite >= 0) {
-    int saved = errno;
-    [[maybe_unused]] ssize_t n = write(slot.wakeWrite, "w", 1);
-    errno = saved;
+  int saved = errno;
+  if (slot.keyFd >= 0) {
+    slot.woken = 1;
+    fcntl(slot.keyFd, F_SETFL, slot.keyFlags | O_NONBLOCK);
   }
+  if (slot.wakeWrite >= 0) [[maybe_unused]]
+    ssize_t n = write(slot.wakeWrite, "w", 1);
+  errno = saved;
+}
+
+// The keyboard's terminal opened afresh, for a wait in read that a signal handler can end
+// by making it non-blocking: the description the shell shares keeps its flags. -1 where it
+// cannot be opened; the wait then polls.
+int openKeyFd(int in) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", in);
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat a {
+  }, b{};
+  if (!isatty(fd) || fstat(fd, &a) != 0 || fstat(in, &b) != 0 || a.st_rdev != b.st_rdev) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 extern "C" void onEndSignal(int sig) {
@@ -149,6 +178,7 @@ termios rawFrom(termios t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP |
                                       INPCK | PARMRK);
   t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
@@ -202,6 +232,9 @@ std::string TerminalDevice::start(const TerminalCaps& caps) {
   std::memcpy(slot.restore, restore_.data(), slot.restoreLength);
   slot.wakeRead = wakePipe[0];
   slot.wakeWrite = wakePipe[1];
+  slot.keyFd = openKeyFd(in_);
+  slot.keyFlags = slot.keyFd >= 0 ? fcntl(slot.keyFd, F_GETFL) & ~O_NONBLOCK : 0;
+  slot.woken = 0;
   slot.endSignal = 0;
   slot.resized = 0;
   slot.continued = 0;
@@ -241,6 +274,8 @@ void TerminalDevice::restore() {
   close(slot.wakeRead);
   close(slot.wakeWrite);
   slot.wakeRead = slot.wakeWrite = -1;
+  if (slot.keyFd >= 0) close(slot.keyFd);
+  slot.keyFd = -1;
 }
 
 void TerminalDevice::present(const Console& console) {
@@ -297,6 +332,11 @@ void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
       writeAll("\a");
     }
 
+    // The usual wait, as a person types: a read that a key or a signal handler ends.
+    if (slot.keyFd >= 0 && !decoder_.pending() && pending_.size() < MaxPendingKeys) {
+      inputReady = true;
+      continue;
+    }
     // One wait for both: a key, or a signal handler's wake-up byte.
     pollfd fds[2] = {{slot.wakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
     if (pending_.size() >= MaxPendingKeys) fds[1].fd = -1;
@@ -320,6 +360,13 @@ void TerminalDevice::serviceSignals() {
   // The handlers set these flags before they write the wake-up byte, so the flags alone say
   // what happened; the pipe is only there to end a wait.
   if (!started_) return;
+  if (slot.woken) {
+    // Blocking again before the flags are read: a signal after this makes it non-blocking
+    // once more, so no signal is left for a wait that has begun.
+    slot.woken = 0;
+    fcntl(slot.keyFd, F_SETFL, slot.keyFlags);
+    drainWakeups();
+  }
   if (slot.endSignal) hangUp();
   if (slot.continued) {
     // Whoever stopped us may have changed the terminal mode and the screen.
@@ -389,7 +436,7 @@ void TerminalDevice::readInput(bool ready) {
     }
     ready = false;
     char buf[4096];
-    ssize_t got = read(in_, buf, sizeof buf);
+    ssize_t got = read(slot.keyFd >= 0 ? slot.keyFd : in_, buf, sizeof buf);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
       moreMayWait_ = true;  // look again
       continue;

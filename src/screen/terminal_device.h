@@ -64,7 +64,7 @@ class TerminalDevice : public Device {
  private:
   void serviceSignals();
   void drainWakeups();
-  // Reads the terminal's input; `ready` says a poll has just found some waiting.
+  // Reads the terminal's input; `ready` says some is waiting, or that the read is the wait.
   void readInput(bool ready);
   // Takes Ctrl+L out of the keys from `first` on; true when there was one.
   bool takeRedrawKeys(std::size_t first);

@@ -1,6 +1,9 @@
 // The real terminal under stress: stray bytes, signals and a terminal that goes away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "harness.h"
@@ -33,6 +36,49 @@ TEST(Signal, BrokenPipeIsNoReasonToDie) {
   s.sendKey("x");
   ASSERT_TRUE(s.waitForText(1, "Thank you for using Tarvo")) << s.dump();
   EXPECT_EQ(s.waitExit(), 0);
+}
+
+// The process's open flags of one of its descriptors, from /proc.
+int openFlags(pid_t pid, int fd) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  std::string key;
+  while (info >> key) {
+    if (key == "flags:") {
+      std::string octal;
+      info >> octal;
+      return std::stoi(octal, nullptr, 8);
+    }
+  }
+  return -1;
+}
+
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
+}
+
+// A signal ends the wait for a key by making the editor's own description of the terminal
+// non-blocking: the one it shares with the shell stays as it was, and the editor goes back
+// to sleeping in its wait rather than spinning.
+TEST(Signal, AWakeUpLeavesTheSharedTerminalBlocking) {
+  TempDir dir;
+  PtySession s;
+  openTiny(s, dir);
+  s.clearOutput();
+  s.resize(30, 90);
+  ASSERT_TRUE(s.waitFor([&] { return s.output().find("\x1b[2J") != std::string::npos; }))
+      << "repainted at the new size";
+  for (int fd : {0, 1}) {
+    int flags = openFlags(s.pid(), fd);
+    ASSERT_GE(flags, 0);
+    EXPECT_FALSE(flags & O_NONBLOCK) << "descriptor " << fd;
+  }
+  EXPECT_TRUE(s.waitFor([&] { return processState(s.pid()) == 'S'; })) << "asleep in its wait";
+  s.sendKey("Up");
+  EXPECT_TRUE(s.waitForText(2, "Current Room [Room 2]")) << s.dump();
 }
 
 // A stop from outside hands the terminal back before stopping and takes it again after: raw
