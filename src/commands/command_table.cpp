@@ -113,7 +113,7 @@ bool Command::runsOn(Key key) const { return oneOfKeys(keys, key); }
 
 std::span<const Command> commandTable() { return Commands; }
 
-const Command* commandFor(Key key) {
+[[gnu::hot]] const Command* commandFor(Key key) {
   // Pasted text runs nothing.
   if (key.isPasted()) return nullptr;
   const int i = CommandOfKey[slotOf(key)];

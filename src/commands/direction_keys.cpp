@@ -35,7 +35,7 @@ constexpr DirectionKeys DirectionKeyRows[] = {
 
 }  // namespace
 
-std::optional<Direction> directionOfKey(Key key) {
+[[gnu::hot]] std::optional<Direction> directionOfKey(Key key) {
   for (const DirectionKeys& row : DirectionKeyRows) {
     if (row.has(key)) return row.direction;
   }
@@ -49,7 +49,7 @@ std::span<const Key> directionKeys(Direction d) {
   return {};
 }
 
-DirectionKey readDirectionKey(Editor& ed) {
+[[gnu::hot]] DirectionKey readDirectionKey(Editor& ed) {
   const Key key = nextCommandKey(ed.console);
   return {key, directionOfKey(key)};
 }

@@ -6,11 +6,11 @@
 
 namespace tarvo {
 
-StepStart startStep(const Editor& ed) {
+[[gnu::hot]] StepStart startStep(const Editor& ed) {
   return {ed.state.currentRoom, ed.history.revision, ed.console.scrolls};
 }
 
-StepEnd endStep(Editor& ed, const StepStart& start) {
+[[gnu::hot]] StepEnd endStep(Editor& ed, const StepStart& start) {
   StepEnd end;
   end.recorded = recordNamedChange(ed, start.room);
   end.moved = ed.history.revision != start.revision;

@@ -44,7 +44,10 @@ bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 
 }  // namespace
 
-void mainLoopPass(Editor& ed) {
+// [[gnu::hot]] marks the functions an arrow key runs through, from the terminal's read to its
+// write. The linker keeps them side by side: at typing pace a key finds them gone cold from the
+// caches, and code on a few pages comes back sooner than code spread over many.
+[[gnu::hot]] void mainLoopPass(Editor& ed) {
   // A map that was never loaded (tests build theirs in place) starts its history here.
   if (!ed.history.started) startHistory(ed.history, ed);
 #ifdef TARVO_CHECKS
@@ -72,7 +75,7 @@ void mainLoopPass(Editor& ed) {
 #endif
 }
 
-void runMainLoop(Editor& ed) {
+[[gnu::hot]] void runMainLoop(Editor& ed) {
   while (!ed.state.quitFlag) mainLoopPass(ed);
   setColours(ed.console, 7, 0);
   showExitScreen(ed);

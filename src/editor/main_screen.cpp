@@ -221,7 +221,7 @@ constexpr int CurrentNumberColumn = PanelColumn + 19;
 constexpr int LabelNumberColumn = PanelColumn + 12;
 constexpr int DescriptionColumn = PanelColumn + 1;
 
-PanelText panelText(const std::string& description) {
+[[gnu::hot]] PanelText panelText(const std::string& description) {
   PanelText text;
   text.fill(' ');
   const std::string_view shown = std::string_view(description).substr(0, PanelTextWidth);
@@ -244,7 +244,8 @@ std::uint64_t difference(const PanelText& a, const PanelText& b, std::size_t at)
 
 // A description row over the one the view left there: only the stretch from the first
 // character that differs to the last is written.
-void rewriteDescription(Console& con, int row, PanelText& shown, const PanelText& text) {
+[[gnu::hot]] void rewriteDescription(Console& con, int row, PanelText& shown,
+                                     const PanelText& text) {
   std::size_t first = 0;
   std::uint64_t bits = 0;
   for (; first < text.size(); first += WordSize) {
@@ -386,7 +387,7 @@ void drawRoomView(Editor& ed, int room) {
 
 }  // namespace
 
-void showRoomView(Editor& ed, int room) {
+[[gnu::hot]] void showRoomView(Editor& ed, int room) {
   Console& con = ed.console;
   RoomViewMemo& memo = ed.roomView;
   const ViewShape shape = shapeOf(ed.rooms, room);

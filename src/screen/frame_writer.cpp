@@ -390,7 +390,7 @@ class Encoder {
     return cost;
   }
 
-  void moveTo(int r, int c) {
+  [[gnu::hot]] void moveTo(int r, int c) {
     const bool sameRow = pen_.cursorKnown && pen_.row == r;
     if (sameRow && pen_.col == c) return;
     if (sameRow && c > pen_.col) {
@@ -558,7 +558,7 @@ class Encoder {
 
 }  // namespace
 
-FrameLook lookOf(const Console& con) {
+[[gnu::hot]] FrameLook lookOf(const Console& con) {
   return {cursorRow(con), cursorColumn(con), !con.hideCursor, con.terminalColours};
 }
 
@@ -602,8 +602,8 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   return std::string(write(viewOf(next), damage, rows, columns));
 }
 
-std::string_view FrameWriter::write(const FrameView& next, const Damage& damage, int rows,
-                                    int columns) {
+[[gnu::hot]] std::string_view FrameWriter::write(const FrameView& next, const Damage& damage,
+                                                 int rows, int columns) {
   const CellGrid& cells = next.cells;
   const FrameLook& look = next.look;
   const int frameRows = cells.rows(), frameColumns = cells.columns();

@@ -63,7 +63,7 @@ struct Params {
   }
 };
 
-Params parseParams(const std::string& seq) {
+[[gnu::hot]] Params parseParams(const std::string& seq) {
   Params p;
   if (seq.empty()) return p;
   p.count = 1;
@@ -152,7 +152,7 @@ constexpr FinalKey KeypadFinals[] = {
     {'n', '.'}, {'o', '/'}, {'X', '='}, {'M', Enter}, {'I', Tab},
 };
 
-bool takes(Takes t, const Params& p) {
+[[gnu::hot]] bool takes(Takes t, const Params& p) {
   switch (t) {
     case Takes::Any: return true;
     case Takes::KeyForm: return p.count == 0 || (p.count == 2 && p.at(0) == 1 && p.at(1) >= 2);
@@ -173,7 +173,7 @@ std::optional<Key> finalKey(const FinalKey (&table)[N], unsigned char final, con
 }
 
 // The key of a sequence, if it names one, with the modifiers it gave.
-void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
+[[gnu::hot]] void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
   if (key) keys.push_back(modified(*key, mods));
 }
 
@@ -186,13 +186,13 @@ bool isDigits(const std::string& s) {
 
 }  // namespace
 
-int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
+[[gnu::hot]] int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
   dropped_ = 0;
   for (std::size_t i = 0; i < size; ++i) step(static_cast<unsigned char>(data[i]), keys);
   return dropped_;
 }
 
-bool KeyDecoder::pending() const {
+[[gnu::hot]] bool KeyDecoder::pending() const {
   // A paste lasts until its end marker, however long the terminal pauses inside it.
   if (state_ == State::Paste || state_ == State::PasteEsc) return false;
   return state_ != State::Ground || utf8Left_ > 0;
@@ -216,7 +216,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   pasteCr_ = false;
 }
 
-void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
+[[gnu::hot]] void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   switch (state_) {
     case State::Ground: ground(b, keys); break;
     case State::Esc: escape(b, keys); break;
@@ -261,7 +261,7 @@ void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
+[[gnu::hot]] void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) return;
   switch (b) {
     case 0: break;  // Ctrl+Space has no console key
@@ -274,7 +274,7 @@ void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
+[[gnu::hot]] void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
   switch (b) {
     case '[': startSequence(State::Csi); return;
     case 'O': startSequence(State::Ss3); return;
@@ -295,7 +295,7 @@ void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
   ground(b, keys);
 }
 
-void KeyDecoder::startSequence(State s) {
+[[gnu::hot]] void KeyDecoder::startSequence(State s) {
   state_ = s;
   seq_.clear();
   overflow_ = false;
@@ -310,7 +310,7 @@ void KeyDecoder::collect(unsigned char b) {
   }
 }
 
-void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
+[[gnu::hot]] void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
   } else if (b == '$' && !overflow_ && isDigits(seq_)) {
@@ -342,7 +342,7 @@ void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
+[[gnu::hot]] void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;  // mouse in SGR form, mode and device reports
@@ -426,7 +426,7 @@ void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
     keys.push_back(inPaste ? Key::pasted(code) : Key::ordinary(code));
 }
 
-bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
+[[gnu::hot]] bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
   if (utf8Left_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8Cp_ = (utf8Cp_ << 6) | (b & 0x3Fu);

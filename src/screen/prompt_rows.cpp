@@ -18,12 +18,12 @@ static_assert(RowBlanks.size() == 75);
 constexpr std::size_t RowRoom = 78;
 }  // namespace
 
-void goPromptRow(Console& con) {
+[[gnu::hot]] void goPromptRow(Console& con) {
   setColour(con, PromptColour);
   setCursor(con, promptRow(con), 2);
 }
 
-void goMessageRow(Console& con) {
+[[gnu::hot]] void goMessageRow(Console& con) {
   setColour(con, PromptColour);
   setCursor(con, messageRow(con), 2);
 }
@@ -37,7 +37,7 @@ struct BlankCells {
   BlankCells() { std::fill(std::begin(cells), std::end(cells), Cell{32, PromptColour, 0}); }
 };
 
-void blankRow(Console& con, int row) {
+[[gnu::hot]] void blankRow(Console& con, int row) {
   static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
   static const BlankCells blanks;
   if (con.fg == PromptColour && con.bg == 0 &&
@@ -50,17 +50,17 @@ void blankRow(Console& con, int row) {
 
 }  // namespace
 
-void clearPromptRow(Console& con) {
+[[gnu::hot]] void clearPromptRow(Console& con) {
   goPromptRow(con);
   blankRow(con, PromptRow);
 }
 
-void clearMessageRow(Console& con) {
+[[gnu::hot]] void clearMessageRow(Console& con) {
   goMessageRow(con);
   blankRow(con, MessageRow);
 }
 
-void clearPromptRows(Console& con) {
+[[gnu::hot]] void clearPromptRows(Console& con) {
   clearPromptRow(con);
   clearMessageRow(con);
 }

@@ -278,7 +278,7 @@ void TerminalDevice::restore() {
   slot.keyFd = -1;
 }
 
-void TerminalDevice::present(const Console& console) {
+[[gnu::hot]] void TerminalDevice::present(const Console& console) {
   latestLook_ = lookOf(console);
   latestRows_ = screenRows(console);
   latestColumns_ = screenColumns(console);
@@ -307,7 +307,7 @@ void TerminalDevice::present(const Console& console) {
   }
 }
 
-void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
+[[gnu::hot]] void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
   std::size_t before = queue.size();
   const TerminalSize sizeBefore = size();
   bool inputReady = false;  // the last poll found input waiting
@@ -356,7 +356,7 @@ void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
 // Rings with the next frame: a paste far past a line's limit rings once, not once a key.
 void TerminalDevice::beep() { beepPending_ = true; }
 
-void TerminalDevice::serviceSignals() {
+[[gnu::hot]] void TerminalDevice::serviceSignals() {
   // The handlers set these flags before they write the wake-up byte, so the flags alone say
   // what happened; the pipe is only there to end a wait.
   if (!started_) return;
@@ -383,7 +383,7 @@ void TerminalDevice::serviceSignals() {
   }
 }
 
-bool TerminalDevice::takeRedrawKeys(std::size_t first) {
+[[gnu::hot]] bool TerminalDevice::takeRedrawKeys(std::size_t first) {
   std::size_t kept = first;
   for (std::size_t i = first; i < pending_.size(); ++i) {
     if (pending_[i] == RedrawKey) continue;
@@ -419,7 +419,7 @@ void TerminalDevice::drainWakeups() {
   }
 }
 
-void TerminalDevice::readInput(bool ready) {
+[[gnu::hot]] void TerminalDevice::readInput(bool ready) {
   while (started_ && pending_.size() < MaxPendingKeys) {
     if (!ready) {
       // Nothing known to be waiting: look only when the last read left a burst unfinished.
@@ -466,13 +466,13 @@ void TerminalDevice::updateSize() {
   }
 }
 
-bool TerminalDevice::fits() const {
+[[gnu::hot]] bool TerminalDevice::fits() const {
   return rows_ >= MinTerminalRows && cols_ >= MinTerminalColumns;
 }
 
-int TerminalDevice::shownRows() const { return std::min(rows_, latestRows_); }
+[[gnu::hot]] int TerminalDevice::shownRows() const { return std::min(rows_, latestRows_); }
 
-int TerminalDevice::shownColumns() const { return std::min(cols_, latestColumns_); }
+[[gnu::hot]] int TerminalDevice::shownColumns() const { return std::min(cols_, latestColumns_); }
 
 void TerminalDevice::repaint() {
   if (!framePresented_) return;
@@ -529,7 +529,7 @@ void TerminalDevice::showNotice() {
   writeAll(text);
 }
 
-void TerminalDevice::writeAll(std::string_view bytes) {
+[[gnu::hot]] void TerminalDevice::writeAll(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
