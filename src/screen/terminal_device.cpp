@@ -97,8 +97,9 @@ void wake() {
     slot.woken = 1;
     fcntl(slot.keyFd, F_SETFL, slot.keyFlags | O_NONBLOCK);
   }
-  if (slot.wakeWrite >= 0) [[maybe_unused]]
-    ssize_t n = write(slot.wakeWrite, "w", 1);
+  if (slot.wakeWrite >= 0) {
+    [[maybe_unused]] ssize_t n = write(slot.wakeWrite, "w", 1);
+  }
   errno = saved;
 }
 
@@ -110,8 +111,7 @@ int openKeyFd(int in) {
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", in);
   int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat a {
-  }, b{};
+  struct stat a = {}, b = {};
   if (!isatty(fd) || fstat(fd, &a) != 0 || fstat(in, &b) != 0 || a.st_rdev != b.st_rdev) {
     close(fd);
     return -1;
@@ -310,7 +310,7 @@ void TerminalDevice::restore() {
 [[gnu::hot]] void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
   std::size_t before = queue.size();
   const TerminalSize sizeBefore = size();
-  bool inputReady = false;  // the last poll found input waiting
+  bool inputReady = false;  // input is waiting, or the read is the wait
   for (;;) {
     serviceSignals();
     // A view that takes the whole terminal draws itself again at the new size.
