@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
   const std::string& tail = line.tail;
 
   auto ed = std::make_unique<tarvo::Editor>();
-  tarvo::TerminalDevice term;
+  // Beside the editor rather than in this frame: a key then finds the few fields it reads
+  // on a page or two, and the calls it makes on the stack's first pages.
+  auto device = std::make_unique<tarvo::TerminalDevice>();
+  tarvo::TerminalDevice& term = *device;
   // Unsaved edits survive a closed terminal window or a kill; the line saying where they
   // went stays on the terminal.
   term.onHangup = [&ed] {

@@ -383,7 +383,7 @@ class Encoder {
       const Cell& cell = at(r, c);
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
-      if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
+      if (inLineDrawing(cell.ch) != pen_.lineDrawing) return -1;
       const Glyph& g = glyph(cell.ch);
       cost += g.set == Glyph::Alone ? static_cast<int>(caps_.glyphs[cell.ch].size()) : g.size;
     }
@@ -428,6 +428,12 @@ class Encoder {
   }
 
   const Glyph& glyph(std::uint8_t ch) const { return glyphs_[ch]; }
+  // The glyph table knows the set of every glyph it keeps in place, so the capabilities are
+  // read only for the few it does not.
+  bool inLineDrawing(std::uint8_t ch) const {
+    const Glyph& g = glyph(ch);
+    return g.set == Glyph::LineDrawing || (g.set == Glyph::Alone && caps_.inLineDrawing[ch]);
+  }
 
   void putGlyph(std::uint8_t ch) {
     const Glyph& g = glyph(ch);
@@ -483,7 +489,7 @@ class Encoder {
     // Most cells follow the one just written in its colours: no call for those.
     if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
     if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
-    useLineDrawing(caps_.inLineDrawing[cell.ch]);
+    useLineDrawing(inLineDrawing(cell.ch));
     putGlyph(cell.ch);
     // After the last column the terminal's cursor sits in its own pending wrap, whose
     // handling differs between terminals: address the next cell explicitly.

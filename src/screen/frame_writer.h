@@ -81,23 +81,25 @@ class FrameWriter {
   bool valid() const { return valid_; }
 
  private:
-  TerminalCaps caps_;
-  // The glyphs of caps_, in the form the encoder copies.
-  std::array<Glyph, 256> glyphs_;
-  Frame shown_;
-  std::u8string buffer_;
-  // All of the frame, for a repaint: kept, so that a frame of the same size allocates nothing.
-  Damage everything_;
+  // What a frame reads comes first and together, the capabilities' strings last: an arrow
+  // key then touches a page or two of the writer, not five.
   bool valid_ = false;
   // Whether the terminal's cursor is known to be at shown_'s cursor position: a hidden one
   // is left where the last cell written put it, which after column 80 nobody knows.
   bool cursorKnown_ = true;
+  bool penBold_ = false;
   int rows_ = ScreenRows;
   int columns_ = ScreenColumns;
   // The colours the terminal writes with after the last frame; -1 after a repaint's reset.
   int penFg_ = -1;
   int penBg_ = -1;
-  bool penBold_ = false;
+  Frame shown_;
+  std::u8string buffer_;
+  // The glyphs of caps_, in the form the encoder copies.
+  std::array<Glyph, 256> glyphs_;
+  TerminalCaps caps_;
+  // All of the frame, for a repaint: kept, so that a frame of the same size allocates nothing.
+  Damage everything_;
 };
 
 // Start and end of synchronized output: the terminal shows a frame only when it is complete.

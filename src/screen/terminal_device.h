@@ -86,33 +86,35 @@ class TerminalDevice : public Device {
   [[noreturn]] void leaveThroughHangup();
   [[noreturn]] void hangUp();
 
+  // What a key and a frame read comes first and together; the capabilities, the bytes of
+  // start and end and the held frame after them.
   int in_;
   int out_;
   bool started_ = false;
-  int rows_ = ScreenRows;
-  int cols_ = ScreenColumns;
   bool framePresented_ = false;
   bool noticeShown_ = false;
-  int noticeRows_ = 0;
   bool hangingUp_ = false;
   bool beepPending_ = false;
   // The last read may have left input behind, so a fetch that does not wait should look.
   bool moreMayWait_ = true;
+  bool holding_ = false;
+  int rows_ = ScreenRows;
+  int cols_ = ScreenColumns;
+  int noticeRows_ = 0;
   int escDelay_ = DefaultEscDelayMs;
-  TerminalCaps caps_;
-  std::string setup_;
-  std::string restore_;
   // The last frame presented: its look and size; its cells are the writer's, or held here
   // when the terminal was too small to be sent them.
   FrameLook latestLook_;
   int latestRows_ = ScreenRows;
   int latestColumns_ = ScreenColumns;
-  Frame held_;
-  bool holding_ = false;
-  FrameWriter writer_;
   KeyDecoder decoder_;
   // Keys read but not handed over yet.
   std::deque<Key> pending_;
+  FrameWriter writer_;
+  Frame held_;
+  TerminalCaps caps_;
+  std::string setup_;
+  std::string restore_;
 };
 
 }  // namespace tarvo
