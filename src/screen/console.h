@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,20 @@ struct Cell {
 
 // The cells of a screen, row by row; rows and columns count from 0 here. The main screen is
 // 80x25; a view that takes the whole terminal is given more.
+// Cells start a page of their own: the 80x25 screen then lies on two pages, not three, and
+// a frame reads fewer of them.
+template <class T>
+struct PageAligned {
+  using value_type = T;
+  static constexpr std::align_val_t Page{4096};
+  PageAligned() = default;
+  template <class U>
+  PageAligned(const PageAligned<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Page)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, Page); }
+  friend bool operator==(const PageAligned&, const PageAligned&) { return true; }
+};
+
 class CellGrid {
  public:
   CellGrid() : CellGrid(ScreenRows, ScreenColumns) {}
@@ -41,7 +56,7 @@ class CellGrid {
  private:
   int rows_;
   int columns_;
-  std::vector<Cell> cells_;
+  std::vector<Cell, PageAligned<Cell>> cells_;
 };
 
 // The largest screen a view takes, however large the terminal says it is.
@@ -64,9 +79,16 @@ struct Damage {
     clear();
   }
   int rows() const { return static_cast<int>(first.size()); }
+  // Only the rows marked are written: after each frame, on the key path, where a fill of all
+  // would be a call into the C library and a page of its code.
   void clear() {
-    std::fill(first.begin(), first.end(), static_cast<std::uint16_t>(columns + 1));
-    std::fill(last.begin(), last.end(), std::uint16_t{0});
+    const auto none = static_cast<std::uint16_t>(columns + 1);
+    for (std::size_t r = 0; r < first.size(); ++r) {
+      if (first[r] != none || last[r] != 0) {
+        first[r] = none;
+        last[r] = 0;
+      }
+    }
   }
   void mark(int row, int from, int to) {
     std::uint16_t& f = first[static_cast<std::size_t>(row - 1)];

@@ -319,7 +319,7 @@ void TerminalDevice::restore() {
     inputReady = false;
     if (fits()) {
       while (!pending_.empty()) {
-        queue.push_back(std::move(pending_.front()));
+        queue.push_back(pending_.front());
         pending_.pop_front();
       }
     } else {
