@@ -173,8 +173,11 @@ std::optional<Key> finalKey(const FinalKey (&table)[N], unsigned char final, con
 }
 
 // The key of a sequence, if it names one, with the modifiers it gave.
+// Pushed as a copy: the deque's move push is a call out of line, its copy push is not.
 [[gnu::hot]] void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
-  if (key) keys.push_back(modified(*key, mods));
+  if (!key) return;
+  const Key k = modified(*key, mods);
+  keys.push_back(k);
 }
 
 bool isDigits(const std::string& s) {
@@ -184,10 +187,26 @@ bool isDigits(const std::string& s) {
   return true;
 }
 
+// A cursor key as a person types it comes alone in one read, Esc [ or Esc O and a letter A to
+// D: the key is known from its last byte, as both of the tables above give it.
+[[gnu::hot]] const Key* loneCursorKey(const char* data, std::size_t size) {
+  static constexpr Key CursorKeys[] = {Up, Down, Right, Left};
+  if (size != 3 || data[0] != static_cast<char>(EscByte) || (data[1] != '[' && data[1] != 'O'))
+    return nullptr;
+  if (data[2] < 'A' || data[2] > 'D') return nullptr;
+  return &CursorKeys[data[2] - 'A'];
+}
+
 }  // namespace
 
 [[gnu::hot]] int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
   dropped_ = 0;
+  if (state_ == State::Ground && utf8Left_ == 0) {
+    if (const Key* key = loneCursorKey(data, size)) {
+      keys.push_back(*key);
+      return 0;
+    }
+  }
   for (std::size_t i = 0; i < size; ++i) step(static_cast<unsigned char>(data[i]), keys);
   return dropped_;
 }
