@@ -95,7 +95,8 @@ class Sink {
   TARVO_INLINE void room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
-  void grow(std::size_t n) {
+  // Out of line, once: a frame outgrows the buffer only on a repaint of a large screen.
+  [[gnu::cold, gnu::noinline]] void grow(std::size_t n) {
     const std::size_t used = size();
     s_.resize(std::max(s_.size() * 2, used + n));
     begin_ = s_.data();
@@ -383,7 +384,7 @@ class Encoder {
       const Cell& cell = at(r, c);
       bool samePen = cell.fg == pen_.fg && cell.bg == pen_.bg;
       if (!samePen && !(isBlank(cell.ch) && cell.bg == pen_.bg)) return -1;
-      if (inLineDrawing(cell.ch) != pen_.lineDrawing) return -1;
+      if (caps_.inLineDrawing[cell.ch] != pen_.lineDrawing) return -1;
       const Glyph& g = glyph(cell.ch);
       cost += g.set == Glyph::Alone ? static_cast<int>(caps_.glyphs[cell.ch].size()) : g.size;
     }
@@ -428,12 +429,6 @@ class Encoder {
   }
 
   const Glyph& glyph(std::uint8_t ch) const { return glyphs_[ch]; }
-  // The glyph table knows the set of every glyph it keeps in place, so the capabilities are
-  // read only for the few it does not.
-  bool inLineDrawing(std::uint8_t ch) const {
-    const Glyph& g = glyph(ch);
-    return g.set == Glyph::LineDrawing || (g.set == Glyph::Alone && caps_.inLineDrawing[ch]);
-  }
 
   void putGlyph(std::uint8_t ch) {
     const Glyph& g = glyph(ch);
@@ -462,8 +457,9 @@ class Encoder {
   }
 
   // Eight colours or none: the bright ones are bold. Only a reset takes bold away on every
-  // terminal of the kind, and it takes the colours with it.
-  void setBoldPen(int fg, int bg) {
+  // terminal of the kind, and it takes the colours with it. Kept out of the sixteen-colour
+  // path that nearly every terminal takes.
+  [[gnu::cold, gnu::noinline]] void setBoldPen(int fg, int bg) {
     bool colour = caps_.colours == ColourDepth::Eight;
     bool bold = (fg & 8) != 0;
     bool fgChanges = colour && (pen_.fg < 0 || ((fg ^ pen_.fg) & 7) != 0);
@@ -489,7 +485,7 @@ class Encoder {
     // Most cells follow the one just written in its colours: no call for those.
     if (!(pen_.cursorKnown && pen_.row == r && pen_.col == c)) moveTo(r, c);
     if (cell.fg != pen_.fg || cell.bg != pen_.bg) setPen(cell.fg, cell.bg);
-    useLineDrawing(inLineDrawing(cell.ch));
+    useLineDrawing(caps_.inLineDrawing[cell.ch]);
     putGlyph(cell.ch);
     // After the last column the terminal's cursor sits in its own pending wrap, whose
     // handling differs between terminals: address the next cell explicitly.
@@ -608,6 +604,19 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   return std::string(write(viewOf(next), damage, rows, columns));
 }
 
+// Out of line: only the first frame and a resize repaint the screen.
+[[gnu::cold]] const Damage& FrameWriter::clearShown(int rows, int columns) {
+  if (shown_.cells.rows() != rows || shown_.cells.columns() != columns) {
+    shown_.cells = CellGrid(rows, columns);
+  }
+  shown_.cells.fill(Cell{32, 7, 0});
+  if (everything_.rows() != rows || everything_.columns != columns) {
+    everything_ = Damage(rows, columns);
+  }
+  everything_.markAll();
+  return everything_;
+}
+
 [[gnu::hot]] std::string_view FrameWriter::write(const FrameView& next, const Damage& damage,
                                                  int rows, int columns) {
   const CellGrid& cells = next.cells;
@@ -638,16 +647,8 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
     // screen in the terminal's own colours, or a terminal without colours, is cleared in those.
     bool black = !look.terminalColours && caps_.colours != ColourDepth::None;
     out.put(std::string_view(black ? "\x1b[0;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J"));
-    if (shown_.cells.rows() != frameRows || shown_.cells.columns() != frameColumns) {
-      shown_.cells = CellGrid(frameRows, frameColumns);
-    }
-    shown_.cells.fill(Cell{32, 7, 0});
     pen.bg = 0;
-    if (everything_.rows() != frameRows || everything_.columns != frameColumns) {
-      everything_ = Damage(frameRows, frameColumns);
-    }
-    everything_.markAll();
-    changed = &everything_;
+    changed = &clearShown(frameRows, frameColumns);
   } else {
     pen.cursorKnown = cursorKnown_;
     pen.row = shown_.cursorRow;

@@ -81,6 +81,10 @@ class FrameWriter {
   bool valid() const { return valid_; }
 
  private:
+  // The terminal was cleared: its cells as the writer knows them are blanks, and all of the
+  // frame is to be written. Returns that damage.
+  const Damage& clearShown(int rows, int columns);
+
   // What a frame reads comes first and together, the capabilities' strings last: an arrow
   // key then touches a page or two of the writer, not five.
   bool valid_ = false;

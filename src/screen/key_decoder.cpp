@@ -63,7 +63,7 @@ struct Params {
   }
 };
 
-[[gnu::hot]] Params parseParams(const std::string& seq) {
+Params parseParams(const std::string& seq) {
   Params p;
   if (seq.empty()) return p;
   p.count = 1;
@@ -152,7 +152,7 @@ constexpr FinalKey KeypadFinals[] = {
     {'n', '.'}, {'o', '/'}, {'X', '='}, {'M', Enter}, {'I', Tab},
 };
 
-[[gnu::hot]] bool takes(Takes t, const Params& p) {
+bool takes(Takes t, const Params& p) {
   switch (t) {
     case Takes::Any: return true;
     case Takes::KeyForm: return p.count == 0 || (p.count == 2 && p.at(0) == 1 && p.at(1) >= 2);
@@ -173,11 +173,8 @@ std::optional<Key> finalKey(const FinalKey (&table)[N], unsigned char final, con
 }
 
 // The key of a sequence, if it names one, with the modifiers it gave.
-// Pushed as a copy: the deque's move push is a call out of line, its copy push is not.
-[[gnu::hot]] void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
-  if (!key) return;
-  const Key k = modified(*key, mods);
-  keys.push_back(k);
+void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
+  if (key) keys.push_back(modified(*key, mods));
 }
 
 bool isDigits(const std::string& s) {
@@ -235,7 +232,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   pasteCr_ = false;
 }
 
-[[gnu::hot]] void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   switch (state_) {
     case State::Ground: ground(b, keys); break;
     case State::Esc: escape(b, keys); break;
@@ -280,7 +277,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   }
 }
 
-[[gnu::hot]] void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   if (utf8(b, keys)) return;
   switch (b) {
     case 0: break;  // Ctrl+Space has no console key
@@ -293,7 +290,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   }
 }
 
-[[gnu::hot]] void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
   switch (b) {
     case '[': startSequence(State::Csi); return;
     case 'O': startSequence(State::Ss3); return;
@@ -314,7 +311,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   ground(b, keys);
 }
 
-[[gnu::hot]] void KeyDecoder::startSequence(State s) {
+void KeyDecoder::startSequence(State s) {
   state_ = s;
   seq_.clear();
   overflow_ = false;
@@ -329,7 +326,7 @@ void KeyDecoder::collect(unsigned char b) {
   }
 }
 
-[[gnu::hot]] void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
   } else if (b == '$' && !overflow_ && isDigits(seq_)) {
@@ -361,7 +358,7 @@ void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-[[gnu::hot]] void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
+void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;  // mouse in SGR form, mode and device reports
@@ -445,7 +442,7 @@ void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
     keys.push_back(inPaste ? Key::pasted(code) : Key::ordinary(code));
 }
 
-[[gnu::hot]] bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
+bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
   if (utf8Left_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8Cp_ = (utf8Cp_ << 6) | (b & 0x3Fu);

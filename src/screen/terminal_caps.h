@@ -35,9 +35,10 @@ struct TerminalCaps {
   std::string enableLineDrawing;
   std::string enterLineDrawing = "\x1b(0";
   std::string leaveLineDrawing = "\x1b(B";
-  // The bytes of each code's glyph, and whether they belong to the line-drawing set.
-  std::array<std::string, 256> glyphs;
+  // Whether each code's glyph belongs to the line-drawing set, and its bytes; the flags come
+  // first, beside the others a frame reads.
   std::array<bool, 256> inLineDrawing{};
+  std::array<std::string, 256> glyphs;
 
   TerminalCaps();
 };
