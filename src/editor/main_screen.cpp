@@ -334,7 +334,9 @@ void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
   setColour(con, NormalColour);
 }
 
-void drawRoomView(Editor& ed, int room) {
+// Out of line: the arrows between rooms of one shape, most of a walk, pass it by and find
+// the rest of the room view on fewer lines.
+[[gnu::hot, gnu::noinline]] void drawRoomView(Editor& ed, int room) {
   Console& con = ed.console;
   RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
