@@ -15,11 +15,20 @@ constexpr std::string_view BlankRow =
 [[gnu::hot]] void changed(Console& con, int row, int from, int to) {
   con.damage.mark(row, from, to);
   if (con.watch.covers(row, from, to)) con.watch.touched = true;
+  if (con.dialogueWatch.covers(row, from, to)) con.dialogueWatch.touched = true;
 }
 
 void changedRows(Console& con, int first, int last) {
   for (int r = first; r <= last; ++r) con.damage.markRow(r);
-  if (last >= con.watch.top && first <= con.watch.bottom) con.watch.touched = true;
+  for (CellWatch* w : {&con.watch, &con.dialogueWatch}) {
+    if (last >= w->top && first <= w->bottom) w->touched = true;
+  }
+}
+
+void changedAll(Console& con) {
+  con.damage.markAll();
+  con.watch.touched = true;
+  con.dialogueWatch.touched = true;
 }
 
 // Only a cell that changes is stored, and marked for the next frame.
@@ -156,8 +165,7 @@ void writeUnfitted(Console& con, std::string_view text) {
 
 void clearScreen(Console& con) {
   con.cells.fill(Cell{32, con.fg, con.bg});
-  con.damage.markAll();
-  con.watch.touched = true;
+  changedAll(con);
   con.row = 1;
   con.col = 1;
   con.pendingWrap = false;
@@ -220,8 +228,7 @@ void restoreScreen(Console& con, const ScreenImage& image) {
   const int rows = screenRows(image), columns = screenColumns(image);
   if (rows != screenRows(con) || columns != screenColumns(con)) {
     con.damage = Damage(rows, columns);
-    con.damage.markAll();
-    con.watch.touched = true;
+    changedAll(con);
   } else {
     for (int r = 1; r <= rows; ++r) {
       if (!std::equal(con.cells[r - 1], con.cells[r - 1] + columns, image.cells[r - 1])) {

@@ -158,6 +158,9 @@ struct Console : ScreenImage {
   // What changed since the device last showed the screen; nextKey clears it once shown.
   Damage damage;
   CellWatch watch;
+  // The two dialogue rows since they were last found blank: the watch hears any cell of
+  // theirs that changes, so that a pass need not look at them again.
+  CellWatch dialogueWatch;
 };
 
 ScreenImage saveScreen(const Console& con);

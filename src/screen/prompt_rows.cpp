@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view RowBlanks =
     "                                                                           ";
 static_assert(RowBlanks.size() == 75);
+// Where the cursor is left after a row's blanks.
+constexpr int BlankRowEnd = 2 + static_cast<int>(RowBlanks.size());
 // Columns 2-79: a text that names a long file or title is cut there, so it cannot wrap onto
 // the next row or scroll the frame away.
 constexpr std::size_t RowRoom = 78;
@@ -42,7 +44,7 @@ struct BlankCells {
   static const BlankCells blanks;
   if (con.fg == PromptColour && con.bg == 0 &&
       std::memcmp(&con.cells[row - 1][1], blanks.cells, sizeof blanks.cells) == 0) {
-    setCursor(con, row, 2 + static_cast<int>(RowBlanks.size()));
+    setCursor(con, row, BlankRowEnd);
     return;
   }
   writeText(con, RowBlanks);
@@ -61,8 +63,19 @@ struct BlankCells {
 }
 
 [[gnu::hot]] void clearPromptRows(Console& con) {
+  const bool mainRows = promptRow(con) == PromptRow && messageRow(con) == MessageRow;
+  // Nothing has written there since both rows were found blank: the pen and the cursor go
+  // where clearing them would leave them, and the rows are not looked at again.
+  if (mainRows && !con.dialogueWatch.touched && con.bg == 0) {
+    setColour(con, PromptColour);
+    setCursor(con, MessageRow, BlankRowEnd);
+    return;
+  }
   clearPromptRow(con);
   clearMessageRow(con);
+  if (mainRows && con.bg == 0) {
+    con.dialogueWatch = {PromptRow, MessageRow, 2, BlankRowEnd - 1, false};
+  }
 }
 
 void clearMenuArea(Console& con) {

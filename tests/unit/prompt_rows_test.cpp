@@ -96,6 +96,60 @@ TEST(PromptRows, RowsAndColours) {
   EXPECT_EQ(t.row(18, 5, 8), "    ");
 }
 
+// Clearing rows found blank before writes nothing; whatever reached them since, by any way a
+// cell changes, is cleared all the same.
+TEST(PromptRows, ClearingAfterEachWayTheRowsChange) {
+  const struct {
+    const char* what;
+    void (*change)(Console&);
+  } cases[] = {
+      {"text written",
+       [](Console& con) {
+         setCursor(con, 24, 10);
+         writeText(con, "left");
+       }},
+      {"colours only",
+       [](Console& con) {
+         setCursor(con, 23, 10);
+         setColour(con, 12);
+         writeText(con, " ");
+       }},
+      {"the text window scrolled",
+       [](Console& con) {
+         // The row that comes in at the bottom is blank in the pen's colours.
+         setColour(con, 12);
+         setCursor(con, 24, 1);
+         writeLine(con, "");
+       }},
+      {"a screen put back",
+       [](Console& con) {
+         ScreenImage before = saveScreen(con);
+         setCursor(con, 24, 3);
+         writeText(con, "kept");
+         ScreenImage written = saveScreen(con);
+         restoreScreen(con, before);
+         clearPromptRows(con);
+         restoreScreen(con, written);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEditor t;
+    clearPromptRows(t.con());
+    clearPromptRows(t.con());
+    c.change(t.con());
+    setColour(t.con(), 11);
+    clearPromptRows(t.con());
+    for (int row : {23, 24}) {
+      EXPECT_EQ(t.row(row, 2, 76), std::string(75, ' '));
+      for (int col = 2; col <= 76; ++col) EXPECT_EQ(cellAt(t.con(), row, col).fg, 14);
+    }
+    EXPECT_EQ(t.con().fg, 14);
+    EXPECT_EQ(cursorRow(t.con()), 24);
+    EXPECT_EQ(cursorColumn(t.con()), 77);
+  }
+}
+
 TEST(PromptRows, LongTextsStayOnTheirRow) {
   TestEditor t;
   setCursor(t.con(), 1, 1);
