@@ -34,12 +34,10 @@ int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 #define TARVO_INLINE [[gnu::always_inline]] inline
 class Sink {
  public:
-  explicit Sink(std::u8string& buffer) : s_(buffer) {
-    if (s_.size() < 4096) s_.resize(4096);
-    begin_ = s_.data();
-    at_ = begin_;
-    end_ = begin_ + s_.size();
-  }
+  // Written into `first` while the frame fits there, as the frame after a key does; a larger
+  // one goes on in `more`, which is kept for the next.
+  Sink(char8_t* first, std::size_t size, std::u8string& more)
+      : more_(more), begin_(first), at_(first), end_(first + size) {}
   TARVO_INLINE void put(char c) {
     room(1);
     *at_++ = static_cast<char8_t>(c);
@@ -95,15 +93,22 @@ class Sink {
   TARVO_INLINE void room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
-  // Out of line, once: a frame outgrows the buffer only on a repaint of a large screen.
+  // Out of line: only a repaint outgrows the first buffer.
   [[gnu::cold, gnu::noinline]] void grow(std::size_t n) {
     const std::size_t used = size();
-    s_.resize(std::max(s_.size() * 2, used + n));
-    begin_ = s_.data();
+    const std::size_t want =
+        std::max({static_cast<std::size_t>(end_ - begin_) * 2, used + n, std::size_t{4096}});
+    if (begin_ == more_.data()) {
+      more_.resize(want);
+    } else {
+      if (more_.size() < want) more_.resize(want);
+      std::memcpy(more_.data(), begin_, used);
+    }
+    begin_ = more_.data();
     at_ = begin_ + used;
-    end_ = begin_ + s_.size();
+    end_ = begin_ + more_.size();
   }
-  std::u8string& s_;
+  std::u8string& more_;
   char8_t* begin_;
   char8_t* at_;
   char8_t* end_;
@@ -632,7 +637,7 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   rows_ = rows;
   columns_ = columns;
   // The frame is built in place behind its start, in a buffer kept from frame to frame.
-  Sink out(buffer_);
+  Sink out(frame_.data(), frame_.size(), buffer_);
   out.put(std::string_view(SyncBegin));
   const std::size_t start = out.size();
   TerminalPen pen;

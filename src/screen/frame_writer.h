@@ -98,6 +98,8 @@ class FrameWriter {
   int penFg_ = -1;
   int penBg_ = -1;
   Frame shown_;
+  // The frame's bytes: in place while they fit, as after a key; a repaint's in the buffer.
+  std::array<char8_t, 1024> frame_;
   std::u8string buffer_;
   // The glyphs of caps_, in the form the encoder copies.
   std::array<Glyph, 256> glyphs_;
