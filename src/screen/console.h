@@ -23,8 +23,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The cells of a screen, row by row; rows and columns count from 0 here. The main screen is
-// 80x25; a view that takes the whole terminal is given more.
 // Cells start a page of their own: the 80x25 screen then lies on two pages, not three, and
 // a frame reads fewer of them.
 template <class T>
@@ -39,6 +37,8 @@ struct PageAligned {
   friend bool operator==(const PageAligned&, const PageAligned&) { return true; }
 };
 
+// The cells of a screen, row by row; rows and columns count from 0 here. The main screen is
+// 80x25; a view that takes the whole terminal is given more.
 class CellGrid {
  public:
   CellGrid() : CellGrid(ScreenRows, ScreenColumns) {}

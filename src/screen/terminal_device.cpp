@@ -318,6 +318,7 @@ void TerminalDevice::restore() {
     readInput(inputReady);
     inputReady = false;
     if (fits()) {
+      // Copied: the deque's copy push is inline, its move push a call out of line.
       while (!pending_.empty()) {
         queue.push_back(pending_.front());
         pending_.pop_front();
