@@ -436,7 +436,9 @@ void TerminalDevice::drainWakeups() {
       if (!(p.revents & POLLIN)) hangUp();  // the terminal has gone
     }
     ready = false;
-    char buf[4096];
+    // A key is a few bytes; a paste larger than this is read on in the same loop. Kept small,
+    // the calls below it stay on the stack pages above.
+    char buf[1024];
     ssize_t got = read(slot.keyFd >= 0 ? slot.keyFd : in_, buf, sizeof buf);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
       moreMayWait_ = true;  // look again
