@@ -100,8 +100,9 @@ TEST(Paste, FarPastTheLimitRingsOnceAndKeepsTheLine) {
   PtySession s;
   openTiny(s, dir);
   startDescription(s);
+  // Longer than one read of the terminal takes: the paste goes on across reads.
   std::string text;
-  for (int i = 0; i < 400; ++i) text += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
   int before = s.bells();
   s.send("\x1b[200~" + text + "\x1b[201~");
   ASSERT_TRUE(s.waitFor([&] { return s.bells() > before; })) << s.dump();
