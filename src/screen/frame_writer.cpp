@@ -636,7 +636,7 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   }
   rows_ = rows;
   columns_ = columns;
-  // The frame is built in place behind its start, in a buffer kept from frame to frame.
+  // The frame is built behind its start: in the writer itself while it fits, else in the buffer.
   Sink out(frame_.data(), frame_.size(), buffer_);
   out.put(std::string_view(SyncBegin));
   const std::size_t start = out.size();
