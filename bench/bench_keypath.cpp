@@ -296,6 +296,8 @@ int main(int argc, char** argv) {
   std::size_t frameBytes = 0;
   for (const std::string& f : recorded.frames) frameBytes += f.size();
 
+  // At typing pace a median of a few hundred keys moves by a few hundredths from one run to
+  // the next, as much as the difference looked for: the whole walk, more than once.
   struct Pace {
     const char* name;
     std::chrono::microseconds gap;
@@ -304,8 +306,8 @@ int main(int argc, char** argv) {
   };
   const Pace paces[] = {
       {"0.5 ms", std::chrono::microseconds(500), keys.size(), 4},
-      {"5 ms", std::chrono::microseconds(5000), 300, 2},
-      {"20 ms", std::chrono::microseconds(20000), 150, 2},
+      {"5 ms", std::chrono::microseconds(5000), keys.size(), 3},
+      {"20 ms", std::chrono::microseconds(20000), keys.size(), 2},
   };
   std::printf(
       "Arrow key to end of frame, %d-room map, tarvo and the replay of its frames side by "
