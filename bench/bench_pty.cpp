@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -160,7 +159,7 @@ void typeaheadFigure() {
     close(report[0]);
     tarvo::TerminalDevice dev;
     if (!dev.start().empty()) _exit(1);
-    std::deque<tarvo::Key> keys;
+    tarvo::KeyQueue keys;
     while (static_cast<int>(keys.size()) < count) dev.fetchKeys(keys, true);
     dev.restore();
     std::string got;

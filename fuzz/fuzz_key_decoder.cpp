@@ -2,7 +2,6 @@
 // both must give the same keys and drop counts, and every key must be well formed.
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 
 #include "screen/key.h"
 #include "screen/key_decoder.h"
@@ -10,7 +9,7 @@
 namespace {
 
 struct Result {
-  std::deque<tarvo::Key> keys;
+  tarvo::KeyQueue keys;
   int dropped = 0;
 };
 
@@ -20,7 +19,7 @@ void finish(tarvo::KeyDecoder& d, Result& r) {
 }
 
 // Code 0 is never a key, ordinary or extended.
-void checkKeys(const std::deque<tarvo::Key>& keys) {
+void checkKeys(const tarvo::KeyQueue& keys) {
   for (tarvo::Key k : keys) {
     if (k == tarvo::Key::ordinary(0) || k == tarvo::Key::extended(0)) std::abort();
   }

@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <new>
 #include <optional>
 #include <string>
@@ -146,7 +145,7 @@ struct CellWatch {
 // The text screen the whole program draws on, 80x25 but while a view takes a larger terminal, with
 // its own copy of every cell, the cursor and the key queue.
 struct Console : ScreenImage {
-  std::deque<Key> keyQueue;
+  KeyQueue keyQueue;
   int heldScanCode = -1;  // -1: none held
   long scrolls = 0;       // how often the text window has scrolled; line input follows it
   // Waiting for a command, which is one key: there is no place to show where typing goes.

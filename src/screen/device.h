@@ -1,7 +1,7 @@
 #pragma once
-#include <deque>
 
 #include "screen/key.h"
+#include "screen/key_queue.h"
 
 namespace tarvo {
 
@@ -23,7 +23,7 @@ class Device {
   virtual void present(const Console& console) = 0;
   // Appends the keys that have arrived, in order; with wait set, blocks until at least one has
   // or the terminal's size has changed.
-  virtual void fetchKeys(std::deque<Key>& queue, bool wait) = 0;
+  virtual void fetchKeys(KeyQueue& queue, bool wait) = 0;
   virtual void beep() = 0;
   virtual TerminalSize size() const { return {}; }
 };

@@ -173,7 +173,7 @@ std::optional<Key> finalKey(const FinalKey (&table)[N], unsigned char final, con
 }
 
 // The key of a sequence, if it names one, with the modifiers it gave.
-void push(std::optional<Key> key, int mods, std::deque<Key>& keys) {
+void push(std::optional<Key> key, int mods, KeyQueue& keys) {
   if (key) keys.push_back(modified(*key, mods));
 }
 
@@ -196,7 +196,7 @@ bool isDigits(const std::string& s) {
 
 }  // namespace
 
-[[gnu::hot]] int KeyDecoder::feed(const char* data, std::size_t size, std::deque<Key>& keys) {
+[[gnu::hot]] int KeyDecoder::feed(const char* data, std::size_t size, KeyQueue& keys) {
   dropped_ = 0;
   if (state_ == State::Ground && utf8Left_ == 0) {
     if (const Key* key = loneCursorKey(data, size)) {
@@ -214,7 +214,7 @@ bool isDigits(const std::string& s) {
   return state_ != State::Ground || utf8Left_ > 0;
 }
 
-void KeyDecoder::timeout(std::deque<Key>& keys) {
+void KeyDecoder::timeout(KeyQueue& keys) {
   if (!pending()) return;
   switch (state_) {
     case State::Esc: keys.push_back(Esc); break;
@@ -232,7 +232,7 @@ void KeyDecoder::timeout(std::deque<Key>& keys) {
   pasteCr_ = false;
 }
 
-void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::step(unsigned char b, KeyQueue& keys) {
   switch (state_) {
     case State::Ground: ground(b, keys); break;
     case State::Esc: escape(b, keys); break;
@@ -277,7 +277,7 @@ void KeyDecoder::step(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::ground(unsigned char b, KeyQueue& keys) {
   if (utf8(b, keys)) return;
   switch (b) {
     case 0: break;  // Ctrl+Space has no console key
@@ -290,7 +290,7 @@ void KeyDecoder::ground(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::escape(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::escape(unsigned char b, KeyQueue& keys) {
   switch (b) {
     case '[': startSequence(State::Csi); return;
     case 'O': startSequence(State::Ss3); return;
@@ -326,7 +326,7 @@ void KeyDecoder::collect(unsigned char b) {
   }
 }
 
-void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::csi(unsigned char b, KeyQueue& keys) {
   if (b == '[' && seq_.empty() && !overflow_) {
     state_ = State::LinuxFn;
   } else if (b == '$' && !overflow_ && isDigits(seq_)) {
@@ -345,7 +345,7 @@ void KeyDecoder::csi(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::ss3(unsigned char b, KeyQueue& keys) {
   if (b >= 0x30 && b <= 0x3F) {
     collect(b);
   } else if (b >= 0x40 && b <= 0x7E) {
@@ -358,7 +358,7 @@ void KeyDecoder::ss3(unsigned char b, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
+void KeyDecoder::dispatchCsi(unsigned char final, KeyQueue& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;  // mouse in SGR form, mode and device reports
@@ -393,7 +393,7 @@ void KeyDecoder::dispatchCsi(unsigned char final, std::deque<Key>& keys) {
   }
 }
 
-void KeyDecoder::dispatchSs3(unsigned char final, std::deque<Key>& keys) {
+void KeyDecoder::dispatchSs3(unsigned char final, KeyQueue& keys) {
   if (overflow_) return;
   Params p = parseParams(seq_);
   if (p.marked) return;
@@ -403,7 +403,7 @@ void KeyDecoder::dispatchSs3(unsigned char final, std::deque<Key>& keys) {
 }
 
 // A key given as a character code and modifiers (xterm modifyOtherKeys, fixterms/kitty CSI u).
-void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<Key>& keys) {
+void KeyDecoder::dispatchModifiedChar(long code, int mods, KeyQueue& keys) {
   if (code < 0) return;
   if (mods & AltBit) {
     if (std::optional<Key> key = altKey(code)) {
@@ -432,7 +432,7 @@ void KeyDecoder::dispatchModifiedChar(long code, int mods, std::deque<Key>& keys
   deliverCodePoint(static_cast<char32_t>(code), keys);
 }
 
-void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
+void KeyDecoder::deliverCodePoint(char32_t cp, KeyQueue& keys) {
   int code = cp437FromUnicode(cp);
   // The pictures of the control codes (☺, ♪, ⌂ …) are not typed as those codes.
   bool inPaste = state_ == State::Paste || state_ == State::PasteEsc;
@@ -442,7 +442,7 @@ void KeyDecoder::deliverCodePoint(char32_t cp, std::deque<Key>& keys) {
     keys.push_back(inPaste ? Key::pasted(code) : Key::ordinary(code));
 }
 
-bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
+bool KeyDecoder::utf8(unsigned char b, KeyQueue& keys) {
   if (utf8Left_ > 0) {
     if ((b & 0xC0) == 0x80) {
       utf8Cp_ = (utf8Cp_ << 6) | (b & 0x3Fu);
@@ -477,7 +477,7 @@ bool KeyDecoder::utf8(unsigned char b, std::deque<Key>& keys) {
   return true;
 }
 
-void KeyDecoder::paste(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::paste(unsigned char b, KeyQueue& keys) {
   if (utf8(b, keys)) {
     pasteCr_ = false;
     return;
@@ -503,7 +503,7 @@ void KeyDecoder::paste(unsigned char b, std::deque<Key>& keys) {
   pasteCr_ = cr;
 }
 
-void KeyDecoder::pasteEsc(unsigned char b, std::deque<Key>& keys) {
+void KeyDecoder::pasteEsc(unsigned char b, KeyQueue& keys) {
   static constexpr std::string_view EndMarker = "[201~";
   if (static_cast<char>(b) == EndMarker[pasteMatched_]) {
     if (++pasteMatched_ == EndMarker.size()) state_ = State::Ground;

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "screen/key.h"
+#include "screen/key_queue.h"
 
 namespace tarvo {
 
@@ -14,14 +14,14 @@ class KeyDecoder {
   // Decodes as much as the bytes allow; keys go to the back of `keys`. A sequence split across
   // calls decodes exactly as if it came in one call. Returns the number of typed characters
   // dropped because code page 437 has no form of them (the caller beeps).
-  int feed(const char* data, std::size_t size, std::deque<Key>& keys);
+  int feed(const char* data, std::size_t size, KeyQueue& keys);
   // True while an incomplete sequence (a lone Esc, a partial CSI, a partial UTF-8 char) waits
   // for the timeout. Inside a bracketed paste nothing times out: only the end marker ends it.
   bool pending() const;
   // Called when the Esc delay passed with pending() true and no new byte: a lone Esc becomes the
   // Esc key (27); Esc + letter already arrived is handled in feed; any other partial sequence
   // is dropped whole. Does nothing when pending() is false.
-  void timeout(std::deque<Key>& keys);
+  void timeout(KeyQueue& keys);
 
  private:
   // Longest control sequence kept; a longer one is swallowed up to its end without being kept.
@@ -41,22 +41,22 @@ class KeyDecoder {
     PasteEsc,   // Esc inside bracketed paste, matching the end marker
   };
 
-  void step(unsigned char b, std::deque<Key>& keys);
-  void ground(unsigned char b, std::deque<Key>& keys);
-  void escape(unsigned char b, std::deque<Key>& keys);
+  void step(unsigned char b, KeyQueue& keys);
+  void ground(unsigned char b, KeyQueue& keys);
+  void escape(unsigned char b, KeyQueue& keys);
   void collect(unsigned char b);
-  void csi(unsigned char b, std::deque<Key>& keys);
-  void ss3(unsigned char b, std::deque<Key>& keys);
-  void paste(unsigned char b, std::deque<Key>& keys);
-  void pasteEsc(unsigned char b, std::deque<Key>& keys);
+  void csi(unsigned char b, KeyQueue& keys);
+  void ss3(unsigned char b, KeyQueue& keys);
+  void paste(unsigned char b, KeyQueue& keys);
+  void pasteEsc(unsigned char b, KeyQueue& keys);
   // Feeds one byte of UTF-8 text; returns false when the byte is not part of one (it is then
   // left for the caller after any broken character before it was dropped).
-  bool utf8(unsigned char b, std::deque<Key>& keys);
+  bool utf8(unsigned char b, KeyQueue& keys);
   void startSequence(State s);
-  void dispatchCsi(unsigned char final, std::deque<Key>& keys);
-  void dispatchSs3(unsigned char final, std::deque<Key>& keys);
-  void dispatchModifiedChar(long code, int mods, std::deque<Key>& keys);
-  void deliverCodePoint(char32_t cp, std::deque<Key>& keys);
+  void dispatchCsi(unsigned char final, KeyQueue& keys);
+  void dispatchSs3(unsigned char final, KeyQueue& keys);
+  void dispatchModifiedChar(long code, int mods, KeyQueue& keys);
+  void deliverCodePoint(char32_t cp, KeyQueue& keys);
 
   State state_ = State::Ground;
   std::string seq_;        // parameter and intermediate bytes of the current sequence

@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <vector>
 
 #include "screen/device.h"
@@ -17,7 +16,7 @@ class ScriptedDevice : public Device {
 
   void push(Key key) { keys_.push_back(key); }
   void present(const Console&) override { ++frames; }
-  void fetchKeys(std::deque<Key>& queue, bool wait) override {
+  void fetchKeys(KeyQueue& queue, bool wait) override {
     if (keys_.empty()) {
       if (wait) throw ScriptEnded{};
       return;
@@ -36,7 +35,7 @@ class ScriptedDevice : public Device {
   TerminalSize terminal;
 
  private:
-  std::deque<Key> keys_;
+  KeyQueue keys_;
 };
 
 }  // namespace tarvo

@@ -307,7 +307,7 @@ void TerminalDevice::restore() {
   }
 }
 
-[[gnu::hot]] void TerminalDevice::fetchKeys(std::deque<Key>& queue, bool wait) {
+[[gnu::hot]] void TerminalDevice::fetchKeys(KeyQueue& queue, bool wait) {
   std::size_t before = queue.size();
   const TerminalSize sizeBefore = size();
   bool inputReady = false;  // input is waiting, or the read is the wait
@@ -318,7 +318,6 @@ void TerminalDevice::restore() {
     readInput(inputReady);
     inputReady = false;
     if (fits()) {
-      // Copied: the deque's copy push is inline, its move push a call out of line.
       while (!pending_.empty()) {
         queue.push_back(pending_.front());
         pending_.pop_front();
@@ -392,7 +391,7 @@ void TerminalDevice::beep() { beepPending_ = true; }
     ++kept;
   }
   bool taken = kept != pending_.size();
-  pending_.resize(kept);
+  pending_.truncate(kept);
   return taken;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,7 +44,7 @@ class TerminalDevice : public Device {
   void restore();
 
   void present(const Console& console) override;
-  void fetchKeys(std::deque<Key>& queue, bool wait) override;
+  void fetchKeys(KeyQueue& queue, bool wait) override;
   void beep() override;
   TerminalSize size() const override { return {rows_, cols_}; }
 
@@ -109,7 +108,7 @@ class TerminalDevice : public Device {
   int latestColumns_ = ScreenColumns;
   KeyDecoder decoder_;
   // Keys read but not handed over yet.
-  std::deque<Key> pending_;
+  KeyQueue pending_;
   FrameWriter writer_;
   Frame held_;
   TerminalCaps caps_;

@@ -31,7 +31,7 @@ struct Decoded {
 // Feeds `bytes` in pieces of at most `piece` bytes (0: all at once), then times out if needed.
 Decoded decode(const std::string& bytes, std::size_t piece = 0) {
   KeyDecoder d;
-  std::deque<Key> q;
+  KeyQueue q;
   Decoded out;
   if (piece == 0) piece = bytes.size() + 1;
   for (std::size_t at = 0; at < bytes.size(); at += piece)
@@ -243,7 +243,7 @@ TEST(KeyDecoder, AllCasesInOneStream) {
 
 TEST(KeyDecoder, LoneEscWaitsForTimeout) {
   KeyDecoder d;
-  std::deque<Key> q;
+  KeyQueue q;
   d.feed("\033", 1, q);
   EXPECT_TRUE(q.empty());
   EXPECT_TRUE(d.pending());
@@ -257,7 +257,7 @@ TEST(KeyDecoder, LoneEscWaitsForTimeout) {
 
 TEST(KeyDecoder, EscLetterNeedsNoTimeout) {
   KeyDecoder d;
-  std::deque<Key> q;
+  KeyQueue q;
   d.feed("\033", 1, q);
   d.feed("s", 1, q);
   EXPECT_FALSE(d.pending());
@@ -288,7 +288,7 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
     EXPECT_EQ(d.keys, t.keys);
     // Decoding starts afresh after the timeout.
     KeyDecoder k;
-    std::deque<Key> q;
+    KeyQueue q;
     k.feed(t.bytes.data(), t.bytes.size(), q);
     k.timeout(q);
     q.clear();
@@ -301,7 +301,7 @@ TEST(KeyDecoder, TimeoutEndsWhatIsPending) {
 // still pasted text, never commands.
 TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
   KeyDecoder d;
-  std::deque<Key> q;
+  KeyQueue q;
   for (std::string piece : {"\033[200~ab", "\033", "[20", "1~x\033[A"}) {
     d.feed(piece.data(), piece.size(), q);
     if (piece != "1~x\033[A") {
@@ -314,7 +314,7 @@ TEST(KeyDecoder, PasteOutlastsTheEscTimeout) {
 
 TEST(KeyDecoder, LargePasteStreamsThrough) {
   KeyDecoder d;
-  std::deque<Key> q;
+  KeyQueue q;
   d.feed("\033[200~", 6, q);
   std::string chunk(4096, 'x');
   chunk[100] = '\n';

@@ -54,7 +54,7 @@ class RecordingDevice : public Device {
     seen.push_back({dialogueRow(con, 23), dialogueRow(con, 24), cursorRow(con), cursorColumn(con)});
     if (keepScreens) screens.push_back(saveScreen(con));
   }
-  void fetchKeys(std::deque<Key>& queue, bool wait) override {
+  void fetchKeys(KeyQueue& queue, bool wait) override {
     if (keys.empty()) {
       if (wait) throw ScriptEnded{};
       return;
@@ -65,7 +65,7 @@ class RecordingDevice : public Device {
       keys.pop_front();
       return;
     }
-    queue.insert(queue.end(), keys.begin(), keys.end());
+    for (Key key : keys) queue.push_back(key);
     keys.clear();
   }
   void beep() override { ++beeps; }
