@@ -84,7 +84,7 @@ RoomOnScreen currentRoomView(Editor& ed) {
   return {room, [&ed, room] { showRoomView(ed, room); }};
 }
 
-[[gnu::hot]] bool recordNamedChange(Editor& ed, int roomBefore) {
+TARVO_KEY_PATH bool recordNamedChange(Editor& ed, int roomBefore) {
   if (ed.changeName.empty()) return false;
   recordStep(ed.history, ed, ed.changeName, roomBefore);
   ed.changeName.clear();

@@ -113,7 +113,7 @@ bool Command::runsOn(Key key) const { return oneOfKeys(keys, key); }
 
 std::span<const Command> commandTable() { return Commands; }
 
-[[gnu::hot]] const Command* commandFor(Key key) {
+TARVO_KEY_PATH const Command* commandFor(Key key) {
   // Pasted text runs nothing.
   if (key.isPasted()) return nullptr;
   const int i = CommandOfKey[slotOf(key)];

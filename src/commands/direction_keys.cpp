@@ -35,7 +35,7 @@ constexpr DirectionKeys DirectionKeyRows[] = {
 
 }  // namespace
 
-[[gnu::hot]] std::optional<Direction> directionOfKey(Key key) {
+TARVO_KEY_PATH std::optional<Direction> directionOfKey(Key key) {
   for (const DirectionKeys& row : DirectionKeyRows) {
     if (row.has(key)) return row.direction;
   }
@@ -49,7 +49,7 @@ std::span<const Key> directionKeys(Direction d) {
   return {};
 }
 
-[[gnu::hot]] DirectionKey readDirectionKey(Editor& ed) {
+TARVO_KEY_PATH DirectionKey readDirectionKey(Editor& ed) {
   const Key key = nextCommandKey(ed.console);
   return {key, directionOfKey(key)};
 }

@@ -6,11 +6,11 @@
 
 namespace tarvo {
 
-[[gnu::hot]] StepStart startStep(const Editor& ed) {
+TARVO_KEY_PATH StepStart startStep(const Editor& ed) {
   return {ed.state.currentRoom, ed.history.revision, ed.console.scrolls};
 }
 
-[[gnu::hot]] StepEnd endStep(Editor& ed, const StepStart& start) {
+TARVO_KEY_PATH StepEnd endStep(Editor& ed, const StepStart& start) {
   StepEnd end;
   end.recorded = recordNamedChange(ed, start.room);
   end.moved = ed.history.revision != start.revision;

@@ -34,7 +34,7 @@ std::string readOnlyRefusal(const std::string& name, const std::string& advice) 
 
 }  // namespace
 
-[[gnu::hot]] void keepRecovery(Editor& ed, std::uint64_t revisionBefore) {
+TARVO_KEY_PATH void keepRecovery(Editor& ed, std::uint64_t revisionBefore) {
   if (ed.history.revision == revisionBefore) return;
   ed.keptRevision = ed.history.revision;
   if (ed.fileKeeping->keepRecoveryFile(ed.recovery, ed, changesOverFile(ed.history)).result !=

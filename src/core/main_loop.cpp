@@ -44,10 +44,10 @@ bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 
 }  // namespace
 
-// [[gnu::hot]] marks the functions an arrow key runs through, from the terminal's read to its
-// write. The linker keeps them side by side: at typing pace a key finds them gone cold from the
-// caches, and code on a few pages comes back sooner than code spread over many.
-[[gnu::hot]] void mainLoopPass(Editor& ed) {
+// TARVO_KEY_PATH marks the functions an arrow key runs through, from the terminal's read to its
+// write. They lie side by side in a section of their own: at typing pace a key finds them gone
+// cold from the caches, and the terminal device asks for all of their code as the key arrives.
+TARVO_KEY_PATH void mainLoopPass(Editor& ed) {
   // A map that was never loaded (tests build theirs in place) starts its history here.
   if (!ed.history.started) startHistory(ed.history, ed);
 #ifdef TARVO_CHECKS
@@ -75,7 +75,7 @@ bool hasRoom(const Editor& ed) { return ed.state.currentRoom > 0; }
 #endif
 }
 
-[[gnu::hot]] void runMainLoop(Editor& ed) {
+TARVO_KEY_PATH void runMainLoop(Editor& ed) {
   while (!ed.state.quitFlag) mainLoopPass(ed);
   setColours(ed.console, 7, 0);
   showExitScreen(ed);

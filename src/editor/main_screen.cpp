@@ -221,7 +221,7 @@ constexpr int CurrentNumberColumn = PanelColumn + 19;
 constexpr int LabelNumberColumn = PanelColumn + 12;
 constexpr int DescriptionColumn = PanelColumn + 1;
 
-[[gnu::hot]] PanelText panelText(const std::string& description) {
+TARVO_KEY_PATH PanelText panelText(const std::string& description) {
   PanelText text;
   text.fill(' ');
   const std::string_view shown = std::string_view(description).substr(0, PanelTextWidth);
@@ -244,8 +244,8 @@ std::uint64_t difference(const PanelText& a, const PanelText& b, std::size_t at)
 
 // A description row over the one the view left there: only the stretch from the first
 // character that differs to the last is written.
-[[gnu::hot]] void rewriteDescription(Console& con, int row, PanelText& shown,
-                                     const PanelText& text) {
+TARVO_KEY_PATH void rewriteDescription(Console& con, int row, PanelText& shown,
+                                       const PanelText& text) {
   std::size_t first = 0;
   std::uint64_t bits = 0;
   for (; first < text.size(); first += WordSize) {
@@ -336,7 +336,7 @@ void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
 
 // Out of line: the arrows between rooms of one shape, most of a walk, pass it by and find
 // the rest of the room view on fewer lines.
-[[gnu::hot, gnu::noinline]] void drawRoomView(Editor& ed, int room) {
+TARVO_KEY_PATH [[gnu::noinline]] void drawRoomView(Editor& ed, int room) {
   Console& con = ed.console;
   RoomViewMemo& memo = ed.roomView;
   const RoomTable& rooms = ed.rooms;
@@ -389,7 +389,7 @@ void rewriteRoomTexts(Editor& ed, int room, const ViewShape& shape) {
 
 }  // namespace
 
-[[gnu::hot]] void showRoomView(Editor& ed, int room) {
+TARVO_KEY_PATH void showRoomView(Editor& ed, int room) {
   Console& con = ed.console;
   RoomViewMemo& memo = ed.roomView;
   const ViewShape shape = shapeOf(ed.rooms, room);

@@ -2,13 +2,13 @@
 
 namespace tarvo {
 
-[[gnu::hot]] bool isRoomNumber(int room) { return room >= 1 && room <= MaxRooms; }
+TARVO_KEY_PATH bool isRoomNumber(int room) { return room >= 1 && room <= MaxRooms; }
 
-[[gnu::hot]] bool inExits(const RoomTable& rooms, int room, Direction d) {
+TARVO_KEY_PATH bool inExits(const RoomTable& rooms, int room, Direction d) {
   return rooms.exits[room].find(letterOf(d)) != std::string::npos;
 }
 
-[[gnu::hot]] int exitTarget(const RoomTable& rooms, int room, Direction d) {
+TARVO_KEY_PATH int exitTarget(const RoomTable& rooms, int room, Direction d) {
   if (!isRoomNumber(room) || !inExits(rooms, room, d)) return 0;
   const int there = rooms.link(room, d);
   return isRoomNumber(there) ? there : 0;

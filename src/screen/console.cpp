@@ -12,7 +12,7 @@ constexpr std::string_view BlankRow =
     "                                                                                ";
 
 // Cells row, from-to have changed: the next frame looks at them, and a watch over them hears.
-[[gnu::hot]] void changed(Console& con, int row, int from, int to) {
+TARVO_KEY_PATH void changed(Console& con, int row, int from, int to) {
   con.damage.mark(row, from, to);
   if (con.watch.covers(row, from, to)) con.watch.touched = true;
   if (con.dialogueWatch.covers(row, from, to)) con.dialogueWatch.touched = true;
@@ -81,8 +81,8 @@ std::uint32_t inMemoryOrder(std::uint32_t word) {
 // The cells of n characters in the pen's colours, four at a time as three words: the colours
 // stay put and the characters go in between. Apart, so that the short runs most writes make
 // need none of its registers.
-[[gnu::hot, gnu::noinline]] void fillCells(Cell* to, const std::uint8_t* from, int n,
-                                           std::uint8_t fg, std::uint8_t bg) {
+TARVO_KEY_PATH [[gnu::noinline]] void fillCells(Cell* to, const std::uint8_t* from, int n,
+                                                std::uint8_t fg, std::uint8_t bg) {
   static_assert(sizeof(Cell) == 3, "a cell is its character and colours, in that order");
   const std::uint32_t f = fg, b = bg;
   const std::uint32_t pen0 = f << 8 | b << 16, pen1 = f | b << 8 | f << 24,
@@ -105,7 +105,7 @@ std::uint32_t inMemoryOrder(std::uint32_t word) {
 
 // The text's cells from the cursor on, which stay in the row; only the stretch from the first
 // cell that changes to the last is stored, and marked.
-[[gnu::hot]] void storeRun(Console& con, std::string_view text) {
+TARVO_KEY_PATH void storeRun(Console& con, std::string_view text) {
   // Locals throughout: a cell's bytes may alias anything, so fields read in the loops would
   // be read again after every store.
   Cell* const to = &con.cells[con.row - 1][con.col - 1];
@@ -146,7 +146,7 @@ void writeUnfitted(Console& con, std::string_view text) {
 
 // Most texts fit in the row from the cursor: one run, stored as writeUnfitted would store it.
 // Returns false, writing nothing, for any other.
-[[gnu::hot]] bool writeFitting(Console& con, std::string_view text) {
+TARVO_KEY_PATH bool writeFitting(Console& con, std::string_view text) {
   const int n = static_cast<int>(text.size());
   if (con.pendingWrap || con.row < 1 || con.row > screenRows(con) || con.col < 1 ||
       n > screenColumns(con) - con.col + 1) {
@@ -171,7 +171,7 @@ void clearScreen(Console& con) {
   con.pendingWrap = false;
 }
 
-[[gnu::hot]] void writeText(Console& con, std::string_view text) {
+TARVO_KEY_PATH void writeText(Console& con, std::string_view text) {
   if (text.empty() || writeFitting(con, text)) return;
   bool atLineStart = con.col == 1 && !con.pendingWrap;
   if (static_cast<int>(text.size()) > cellsLeft(con) && !atLineStart) lineEnd(con);
@@ -249,7 +249,7 @@ void resizeScreen(Console& con, int rows, int columns) {
   clearScreen(con);
 }
 
-[[gnu::hot]] std::optional<Key> pollKey(Console& con) {
+TARVO_KEY_PATH std::optional<Key> pollKey(Console& con) {
   if (con.keyQueue.empty() && con.device) con.device->fetchKeys(con.keyQueue, false);
   if (con.keyQueue.empty()) return std::nullopt;
   Key key = con.keyQueue.front();
@@ -257,7 +257,7 @@ void resizeScreen(Console& con, int rows, int columns) {
   return key;
 }
 
-[[gnu::hot]] Key nextKey(Console& con) {
+TARVO_KEY_PATH Key nextKey(Console& con) {
   std::optional<Key> key = pollKey(con);
   while (!key) {
     con.device->present(con);
@@ -268,7 +268,7 @@ void resizeScreen(Console& con, int rows, int columns) {
   return *key;
 }
 
-[[gnu::hot]] Key nextCommandKey(Console& con) {
+TARVO_KEY_PATH Key nextCommandKey(Console& con) {
   Key key = nextKey(con);
   if (!key.isPasted()) return key;
   if (con.device) con.device->beep();

@@ -396,7 +396,7 @@ class Encoder {
     return cost;
   }
 
-  [[gnu::hot]] void moveTo(int r, int c) {
+  TARVO_KEY_PATH void moveTo(int r, int c) {
     const bool sameRow = pen_.cursorKnown && pen_.row == r;
     if (sameRow && pen_.col == c) return;
     if (sameRow && c > pen_.col) {
@@ -565,7 +565,7 @@ class Encoder {
 
 }  // namespace
 
-[[gnu::hot]] FrameLook lookOf(const Console& con) {
+TARVO_KEY_PATH FrameLook lookOf(const Console& con) {
   return {cursorRow(con), cursorColumn(con), !con.hideCursor, con.terminalColours};
 }
 
@@ -622,8 +622,8 @@ std::string FrameWriter::update(const Frame& next, const Damage& damage, int row
   return everything_;
 }
 
-[[gnu::hot]] std::string_view FrameWriter::write(const FrameView& next, const Damage& damage,
-                                                 int rows, int columns) {
+TARVO_KEY_PATH std::string_view FrameWriter::write(const FrameView& next, const Damage& damage,
+                                                   int rows, int columns) {
   const CellGrid& cells = next.cells;
   const FrameLook& look = next.look;
   const int frameRows = cells.rows(), frameColumns = cells.columns();

@@ -186,7 +186,7 @@ bool isDigits(const std::string& s) {
 
 // A cursor key as a person types it comes alone in one read, Esc [ or Esc O and a letter A to
 // D: the key is known from its last byte, as both of the tables above give it.
-[[gnu::hot]] const Key* loneCursorKey(const char* data, std::size_t size) {
+TARVO_KEY_PATH const Key* loneCursorKey(const char* data, std::size_t size) {
   static constexpr Key CursorKeys[] = {Up, Down, Right, Left};
   if (size != 3 || data[0] != static_cast<char>(EscByte) || (data[1] != '[' && data[1] != 'O'))
     return nullptr;
@@ -196,7 +196,7 @@ bool isDigits(const std::string& s) {
 
 }  // namespace
 
-[[gnu::hot]] int KeyDecoder::feed(const char* data, std::size_t size, KeyQueue& keys) {
+TARVO_KEY_PATH int KeyDecoder::feed(const char* data, std::size_t size, KeyQueue& keys) {
   dropped_ = 0;
   if (state_ == State::Ground && utf8Left_ == 0) {
     if (const Key* key = loneCursorKey(data, size)) {
@@ -208,7 +208,7 @@ bool isDigits(const std::string& s) {
   return dropped_;
 }
 
-[[gnu::hot]] bool KeyDecoder::pending() const {
+TARVO_KEY_PATH bool KeyDecoder::pending() const {
   // A paste lasts until its end marker, however long the terminal pauses inside it.
   if (state_ == State::Paste || state_ == State::PasteEsc) return false;
   return state_ != State::Ground || utf8Left_ > 0;

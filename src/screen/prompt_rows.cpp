@@ -20,12 +20,12 @@ constexpr int BlankRowEnd = 2 + static_cast<int>(RowBlanks.size());
 constexpr std::size_t RowRoom = 78;
 }  // namespace
 
-[[gnu::hot]] void goPromptRow(Console& con) {
+TARVO_KEY_PATH void goPromptRow(Console& con) {
   setColour(con, PromptColour);
   setCursor(con, promptRow(con), 2);
 }
 
-[[gnu::hot]] void goMessageRow(Console& con) {
+TARVO_KEY_PATH void goMessageRow(Console& con) {
   setColour(con, PromptColour);
   setCursor(con, messageRow(con), 2);
 }
@@ -39,7 +39,7 @@ struct BlankCells {
   BlankCells() { std::fill(std::begin(cells), std::end(cells), Cell{32, PromptColour, 0}); }
 };
 
-[[gnu::hot]] void blankRow(Console& con, int row) {
+TARVO_KEY_PATH void blankRow(Console& con, int row) {
   static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
   static const BlankCells blanks;
   if (con.fg == PromptColour && con.bg == 0 &&
@@ -52,17 +52,17 @@ struct BlankCells {
 
 }  // namespace
 
-[[gnu::hot]] void clearPromptRow(Console& con) {
+TARVO_KEY_PATH void clearPromptRow(Console& con) {
   goPromptRow(con);
   blankRow(con, PromptRow);
 }
 
-[[gnu::hot]] void clearMessageRow(Console& con) {
+TARVO_KEY_PATH void clearMessageRow(Console& con) {
   goMessageRow(con);
   blankRow(con, MessageRow);
 }
 
-[[gnu::hot]] void clearPromptRows(Console& con) {
+TARVO_KEY_PATH void clearPromptRows(Console& con) {
   const bool mainRows = promptRow(con) == PromptRow && messageRow(con) == MessageRow;
   // Nothing has written there since both rows were found blank: the pen and the cursor go
   // where clearing them would leave them, and the rows are not looked at again.

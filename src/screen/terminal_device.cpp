@@ -17,8 +17,21 @@
 
 #include "text/cp437.h"
 
+// Where the linker put the key path's code (TARVO_KEY_PATH).
+extern "C" const char __start_tarvo_key_path[];
+extern "C" const char __stop_tarvo_key_path[];
+
 namespace tarvo {
 namespace {
+
+// At typing pace the key path's code has left the caches by the time a key comes, and running
+// it would bring it back a line at a time, each a wait on memory. Asked for all at once as the
+// key arrives, the lines come in side by side: a few microseconds less for every key.
+void fetchKeyPath() {
+  for (const char* line = __start_tarvo_key_path; line < __stop_tarvo_key_path; line += 64) {
+    __builtin_prefetch(line);
+  }
+}
 
 // Bracketed paste on, and no autowrap: a cell written in the last column of the last row must
 // never scroll the screen, whatever the terminal does with its pending wrap. Alt keys as Esc and
@@ -278,7 +291,7 @@ void TerminalDevice::restore() {
   slot.keyFd = -1;
 }
 
-[[gnu::hot]] void TerminalDevice::present(const Console& console) {
+TARVO_KEY_PATH void TerminalDevice::present(const Console& console) {
   latestLook_ = lookOf(console);
   latestRows_ = screenRows(console);
   latestColumns_ = screenColumns(console);
@@ -307,7 +320,7 @@ void TerminalDevice::restore() {
   }
 }
 
-[[gnu::hot]] void TerminalDevice::fetchKeys(KeyQueue& queue, bool wait) {
+TARVO_KEY_PATH void TerminalDevice::fetchKeys(KeyQueue& queue, bool wait) {
   std::size_t before = queue.size();
   const TerminalSize sizeBefore = size();
   bool inputReady = false;  // input is waiting, or the read is the wait
@@ -356,7 +369,7 @@ void TerminalDevice::restore() {
 // Rings with the next frame: a paste far past a line's limit rings once, not once a key.
 void TerminalDevice::beep() { beepPending_ = true; }
 
-[[gnu::hot]] void TerminalDevice::serviceSignals() {
+TARVO_KEY_PATH void TerminalDevice::serviceSignals() {
   // The handlers set these flags before they write the wake-up byte, so the flags alone say
   // what happened; the pipe is only there to end a wait.
   if (!started_) return;
@@ -383,7 +396,7 @@ void TerminalDevice::beep() { beepPending_ = true; }
   }
 }
 
-[[gnu::hot]] bool TerminalDevice::takeRedrawKeys(std::size_t first) {
+TARVO_KEY_PATH bool TerminalDevice::takeRedrawKeys(std::size_t first) {
   std::size_t kept = first;
   for (std::size_t i = first; i < pending_.size(); ++i) {
     if (pending_[i] == RedrawKey) continue;
@@ -419,7 +432,7 @@ void TerminalDevice::drainWakeups() {
   }
 }
 
-[[gnu::hot]] void TerminalDevice::readInput(bool ready) {
+TARVO_KEY_PATH void TerminalDevice::readInput(bool ready) {
   while (started_ && pending_.size() < MaxPendingKeys) {
     if (!ready) {
       // Nothing known to be waiting: look only when the last read left a burst unfinished.
@@ -444,6 +457,7 @@ void TerminalDevice::drainWakeups() {
       continue;
     }
     if (got <= 0) hangUp();
+    fetchKeyPath();
     std::size_t keysBefore = pending_.size();
     int dropped = decoder_.feed(buf, static_cast<std::size_t>(got), pending_);
     for (int i = 0; i < dropped; ++i) beep();
@@ -468,13 +482,13 @@ void TerminalDevice::updateSize() {
   }
 }
 
-[[gnu::hot]] bool TerminalDevice::fits() const {
+TARVO_KEY_PATH bool TerminalDevice::fits() const {
   return rows_ >= MinTerminalRows && cols_ >= MinTerminalColumns;
 }
 
-[[gnu::hot]] int TerminalDevice::shownRows() const { return std::min(rows_, latestRows_); }
+TARVO_KEY_PATH int TerminalDevice::shownRows() const { return std::min(rows_, latestRows_); }
 
-[[gnu::hot]] int TerminalDevice::shownColumns() const { return std::min(cols_, latestColumns_); }
+TARVO_KEY_PATH int TerminalDevice::shownColumns() const { return std::min(cols_, latestColumns_); }
 
 void TerminalDevice::repaint() {
   if (!framePresented_) return;
@@ -531,7 +545,7 @@ void TerminalDevice::showNotice() {
   writeAll(text);
 }
 
-[[gnu::hot]] void TerminalDevice::writeAll(std::string_view bytes) {
+TARVO_KEY_PATH void TerminalDevice::writeAll(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
