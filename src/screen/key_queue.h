@@ -98,11 +98,11 @@ class KeyQueue {
     head_ = 0;
   }
 
+  std::array<Key, Inline> inline_{};
   Key* ring_ = inline_.data();
   std::size_t mask_ = Inline - 1;
   std::size_t head_ = 0;
   std::size_t size_ = 0;
-  std::array<Key, Inline> inline_{};
   std::vector<Key> heap_;
 };
 
