@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -84,6 +85,11 @@ class KeyQueue {
 
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size_}; }
+
+  // The same keys in the same order, wherever each queue holds them.
+  bool operator==(const KeyQueue& other) const {
+    return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+  }
 
  private:
   static constexpr std::size_t Inline = 16;

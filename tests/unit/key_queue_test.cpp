@@ -70,6 +70,9 @@ TEST(KeyQueue, CopyOwnsItsKeys) {
     assigned = queue;
     queue.clear();
     queue.push_back(Key('q'));
+    // Equal though their rings start at different places; unequal once one differs.
+    EXPECT_TRUE(copy == assigned);
+    EXPECT_FALSE(copy == queue);
     for (const KeyQueue* q : {&copy, &assigned}) {
       ASSERT_EQ(q->size(), static_cast<std::size_t>(count - 1)) << count;
       EXPECT_EQ(q->front(), Key('b'));
