@@ -70,7 +70,12 @@ TEST(KeyQueue, CopyOwnsItsKeys) {
     assigned = queue;
     queue.clear();
     queue.push_back(Key('q'));
-    // Equal though their rings start at different places; unequal once one differs.
+    // Equal to a queue whose ring starts elsewhere; unequal to one that differs.
+    KeyQueue shifted;
+    shifted.push_back(Key('z'));
+    shifted.pop_front();
+    for (Key key : copy) shifted.push_back(key);
+    EXPECT_TRUE(copy == shifted);
     EXPECT_TRUE(copy == assigned);
     EXPECT_FALSE(copy == queue);
     for (const KeyQueue* q : {&copy, &assigned}) {
