@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +27,17 @@ namespace {
 
 // At typing pace the key path's code has left the caches by the time a key comes, and running
 // it would bring it back a line at a time, each a wait on memory. Asked for all at once as the
-// key arrives, the lines come in side by side: a few microseconds less for every key.
-void fetchKeyPath() {
-  for (const char* line = __start_tarvo_key_path; line < __stop_tarvo_key_path; line += 64) {
-    __builtin_prefetch(line);
+// key arrives, the lines come in side by side: a few microseconds less for every key. Inline:
+// a call of its own, with no effect the compiler must keep, would be dropped.
+[[gnu::always_inline]] inline void fetchKeyPath() {
+  // As addresses: the bounds are two symbols, not one array. Four lines a turn; asking a little
+  // past the end is harmless, as a prefetch never faults.
+  const auto end = reinterpret_cast<std::uintptr_t>(__stop_tarvo_key_path);
+  for (auto at = reinterpret_cast<std::uintptr_t>(__start_tarvo_key_path); at < end; at += 256) {
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 128));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 192));
   }
 }
 
