@@ -226,10 +226,13 @@ class Encoder {
           c = firstDifference(was_, row_, c + 1, last_) - 1;
           continue;
         }
-        if (eraseRestOfRow(r, c)) break;
-        if (int erased = eraseBlanks(r, c)) {
-          c += erased - 1;
-          continue;
+        // Only a changed blank may start an erase.
+        if (isBlank(row_[c - 1].ch)) {
+          if (eraseRestOfRow(r, c)) break;
+          if (int erased = eraseBlanks(r, c)) {
+            c += erased - 1;
+            continue;
+          }
         }
         writeCell(r, c);
         c = writeRun(c + 1) - 1;
@@ -396,7 +399,7 @@ class Encoder {
     return cost;
   }
 
-  TARVO_KEY_PATH void moveTo(int r, int c) {
+  TARVO_INLINE void moveTo(int r, int c) {
     const bool sameRow = pen_.cursorKnown && pen_.row == r;
     if (sameRow && pen_.col == c) return;
     if (sameRow && c > pen_.col) {
@@ -522,16 +525,30 @@ class Encoder {
     for (; col <= end; ++col) {
       const Cell cell = now[col - 1];
       if (cell.fg != fg || cell.bg != bg) break;
-      // A glyph of the other set, or one too long to keep inline, is left to writeCell.
+      // A glyph of the other set, or one too long to keep inline, is left to writeCell; a
+      // blank, to the weighing of an erase.
       const Glyph& g = glyphs[cell.ch];
-      if (g.set != set || looksSame(was[col - 1], cell)) break;
-      if (isBlank(cell.ch) && !blankIsWritten(col)) break;
+      if (g.set != set) {
+        if (g.set != Glyph::Blank || !runTakesBlank(col, lineDrawing)) break;
+      } else if (was[col - 1] == cell) {
+        break;
+      }
       std::memcpy(to, &g, sizeof g);
       to += g.size;
     }
     out_.commit(to);
     pen_.col += col - c;
     return col;
+  }
+
+  // Whether a run in the line-drawing set or not takes the blank at column c: one that
+  // changed and that no erase takes.
+  bool runTakesBlank(int c, bool lineDrawing) {
+    const Cell& cell = row_[c - 1];
+    if (caps_.inLineDrawing[cell.ch] != lineDrawing || looksSame(was_[c - 1], cell)) return false;
+    // A blank before a glyph, as between two words, is a run of one: no erase pays for it.
+    // (A run never reaches the row's last column, so the next cell is there.)
+    return !isBlank(row_[c].ch) || blankIsWritten(c);
   }
 
   void placeCursor(int r, int c) {
@@ -594,6 +611,7 @@ FrameWriter::FrameWriter(const TerminalCaps& caps) : caps_(caps) {
       to.size = static_cast<std::uint8_t>(g.size());
     }
     to.set = !fits                                               ? Glyph::Alone
+             : isBlank(static_cast<std::uint8_t>(ch))            ? Glyph::Blank
              : caps_.inLineDrawing[static_cast<std::size_t>(ch)] ? Glyph::LineDrawing
                                                                  : Glyph::Plain;
   }

@@ -46,9 +46,9 @@ int sgrBackground(int pcColour);
 // are); a longer one (a code set with shift states) is taken from the capabilities.
 struct Glyph {
   static constexpr int Inline = 6;
-  // How a run of glyphs may take it: in the plain set, in the line-drawing set, or never
-  // (too long to keep in place).
-  enum Set : std::uint8_t { Plain, LineDrawing, Alone };
+  // How a run of glyphs may take it: in the plain set, in the line-drawing set, never (too
+  // long to keep in place), or only where erasing would not pay (a blank).
+  enum Set : std::uint8_t { Plain, LineDrawing, Alone, Blank };
   char bytes[Inline] = {};
   std::uint8_t size = 0;  // of bytes; 0 for a glyph too long to keep in place
   Set set = Plain;
