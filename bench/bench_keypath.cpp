@@ -278,6 +278,13 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its one argument is a binary to run; anything that looks like an option is not.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool help =
+        argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help");
+    std::fprintf(help ? stdout : stderr, "usage: bench_keypath [TARVO_BINARY]\n");
+    return help ? 0 : 2;
+  }
   std::string binary = argc > 1 ? argv[1] : TARVO_BINARY;
   // A folder of its own: another run at the same time would hold the map's lock.
   const std::string folder = "/tmp/tarvo-bench-keypath-" + std::to_string(getpid());
