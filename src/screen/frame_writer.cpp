@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +27,13 @@ bool isBlank(std::uint8_t ch) { return ch == 32 || ch == 0; }
 
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
+// An escape sequence of at most eight bytes, kept so that it is copied whole: the longest
+// colour change is ESC [ 97 ; 47 m.
+struct Sequence {
+  char bytes[8] = {};
+  std::uint8_t size = 0;
+};
+
 // The frame's bytes, written straight into a buffer's storage: a frame makes many small
 // appends, and each one checks only that there is room. The bytes are char8_t, which unlike
 // char aliases nothing else, so the encoder's state stays in registers across the writes.
@@ -51,6 +57,11 @@ class Sink {
   template <std::size_t N>
   TARVO_INLINE void put(const char (&text)[N]) {
     put(std::string_view(text, N - 1));
+  }
+  TARVO_INLINE void put(const Sequence& s) {
+    room(sizeof s.bytes);
+    std::memcpy(at_, s.bytes, sizeof s.bytes);
+    at_ += s.size;
   }
   TARVO_INLINE void put(const Glyph& g) {
     // The whole glyph at once; only its bytes count.
@@ -116,39 +127,41 @@ class Sink {
 
 TARVO_INLINE void appendNumber(Sink& out, int n) { out.putNumber(n); }
 
-int sgrForegroundOf(int pcColour) {
+constexpr int sgrForegroundOf(int pcColour) {
   int ansi = AnsiOfPc[pcColour & 7];
   return (pcColour & 8) ? 90 + ansi : 30 + ansi;
 }
 
 // The SGR sequence that sets a foreground (0-15), a background (0-7) or both; -1 leaves
-// one as it is. Made once: a frame sets colours often.
-std::string_view sgrChange(int fg, int bg) {
-  struct Sequence {
-    char bytes[12];
-    int size;
+// one as it is. Made at compile time: a frame sets colours often.
+constexpr Sequence sgrSequence(int fg, int bg) {
+  Sequence s;
+  auto add = [&s](char c) { s.bytes[s.size++] = c; };
+  auto addNumber = [&add](int n) {
+    if (n >= 10) add(static_cast<char>('0' + n / 10));
+    add(static_cast<char>('0' + n % 10));
   };
-  static const auto table = [] {
-    std::array<std::array<Sequence, 9>, 17> t{};
-    for (int f = -1; f < 16; ++f) {
-      for (int b = -1; b < 8; ++b) {
-        Sequence& s = t[static_cast<std::size_t>(f + 1)][static_cast<std::size_t>(b + 1)];
-        if (f >= 0 && b >= 0) {
-          s.size = std::snprintf(s.bytes, sizeof s.bytes, "\x1b[%d;%dm", sgrForegroundOf(f),
-                                 40 + AnsiOfPc[b]);
-        } else if (f >= 0) {
-          s.size = std::snprintf(s.bytes, sizeof s.bytes, "\x1b[%dm", sgrForegroundOf(f));
-        } else if (b >= 0) {
-          s.size = std::snprintf(s.bytes, sizeof s.bytes, "\x1b[%dm", 40 + AnsiOfPc[b]);
-        } else {
-          s.size = std::snprintf(s.bytes, sizeof s.bytes, "\x1b[m");
-        }
-      }
+  add('\x1b');
+  add('[');
+  if (fg >= 0) addNumber(sgrForegroundOf(fg));
+  if (fg >= 0 && bg >= 0) add(';');
+  if (bg >= 0) addNumber(40 + AnsiOfPc[bg]);
+  add('m');
+  return s;
+}
+
+constexpr auto SgrTable = [] {
+  std::array<std::array<Sequence, 9>, 17> t{};
+  for (int f = -1; f < 16; ++f) {
+    for (int b = -1; b < 8; ++b) {
+      t[static_cast<std::size_t>(f + 1)][static_cast<std::size_t>(b + 1)] = sgrSequence(f, b);
     }
-    return t;
-  }();
-  const Sequence& s = table[static_cast<std::size_t>(fg + 1)][static_cast<std::size_t>(bg + 1)];
-  return std::string_view(s.bytes, static_cast<std::size_t>(s.size));
+  }
+  return t;
+}();
+
+const Sequence& sgrChange(int fg, int bg) {
+  return SgrTable[static_cast<std::size_t>(fg + 1)][static_cast<std::size_t>(bg + 1)];
 }
 
 // Made in place: the longest is ESC [ 300 ; 600 H.
@@ -691,7 +704,12 @@ TARVO_KEY_PATH std::string_view FrameWriter::write(const FrameView& next, const 
     if (!changed->marked(r)) continue;
     const int from = changed->first[static_cast<std::size_t>(r - 1)];
     const int to = changed->last[static_cast<std::size_t>(r - 1)];
-    std::copy(cells[r - 1] + from - 1, cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
+    // A span of one cell, as a room number often is, is not worth a call to copy.
+    if (from == to) {
+      shown_.cells[r - 1][from - 1] = cells[r - 1][from - 1];
+    } else {
+      std::copy(cells[r - 1] + from - 1, cells[r - 1] + to, shown_.cells[r - 1] + from - 1);
+    }
   }
   // Where the terminal's cursor went: to its place, or where the cells left a hidden one.
   cursorKnown_ = enc.pen().cursorKnown;

@@ -30,14 +30,18 @@ namespace {
 // key arrives, the lines come in side by side: a few microseconds less for every key. Inline:
 // a call of its own, with no effect the compiler must keep, would be dropped.
 [[gnu::always_inline]] inline void fetchKeyPath() {
-  // As addresses: the bounds are two symbols, not one array. Four lines a turn; asking a little
-  // past the end is harmless, as a prefetch never faults.
+  // As addresses: the bounds are two symbols, not one array. Eight lines a turn; asking a
+  // little past the end is harmless, as a prefetch never faults.
   const auto end = reinterpret_cast<std::uintptr_t>(__stop_tarvo_key_path);
-  for (auto at = reinterpret_cast<std::uintptr_t>(__start_tarvo_key_path); at < end; at += 256) {
+  for (auto at = reinterpret_cast<std::uintptr_t>(__start_tarvo_key_path); at < end; at += 512) {
     __builtin_prefetch(reinterpret_cast<const void*>(at));
     __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
     __builtin_prefetch(reinterpret_cast<const void*>(at + 128));
     __builtin_prefetch(reinterpret_cast<const void*>(at + 192));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 256));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 320));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 384));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 448));
   }
 }
 
