@@ -69,12 +69,17 @@ struct Damage {
   std::vector<std::uint16_t> first;
   std::vector<std::uint16_t> last;
   int columns = ScreenColumns;
+  // No row above top or below bottom is marked (top past bottom when none is): a frame after
+  // a key, which changes a few rows, looks at those rows and no others.
+  int top = 1;
+  int bottom = 0;
 
   Damage() : Damage(ScreenRows, ScreenColumns) {}
   explicit Damage(int rows, int columnCount)
       : first(static_cast<std::size_t>(rows)),
         last(static_cast<std::size_t>(rows)),
-        columns(columnCount) {
+        columns(columnCount),
+        bottom(rows) {
     clear();
   }
   int rows() const { return static_cast<int>(first.size()); }
@@ -82,18 +87,20 @@ struct Damage {
   // would be a call into the C library and a page of its code.
   void clear() {
     const auto none = static_cast<std::uint16_t>(columns + 1);
-    for (std::size_t r = 0; r < first.size(); ++r) {
-      if (first[r] != none || last[r] != 0) {
-        first[r] = none;
-        last[r] = 0;
-      }
+    for (int r = top; r <= bottom; ++r) {
+      first[static_cast<std::size_t>(r - 1)] = none;
+      last[static_cast<std::size_t>(r - 1)] = 0;
     }
+    top = rows() + 1;
+    bottom = 0;
   }
   void mark(int row, int from, int to) {
     std::uint16_t& f = first[static_cast<std::size_t>(row - 1)];
     std::uint16_t& l = last[static_cast<std::size_t>(row - 1)];
     if (from < f) f = static_cast<std::uint16_t>(from);
     if (to > l) l = static_cast<std::uint16_t>(to);
+    if (row < top) top = row;
+    if (row > bottom) bottom = row;
   }
   void markRow(int row) { mark(row, 1, columns); }
   void markAll() {

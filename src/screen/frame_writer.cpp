@@ -226,8 +226,9 @@ class Encoder {
   const TerminalPen& pen() const { return pen_; }
 
   void run() {
-    for (int r = 1; r <= rows_; ++r) {
-      // Cells outside the damage are as the terminal shows them.
+    // Cells outside the damage are as the terminal shows them.
+    const int bottom = std::min(damage_.bottom, rows_);
+    for (int r = damage_.top; r <= bottom; ++r) {
       if (!damage_.marked(r)) continue;
       // A terminal narrower than the frame shows its columns up to its own last.
       const int to = std::min<int>(damage_.last[static_cast<std::size_t>(r - 1)], columns_);
@@ -700,7 +701,7 @@ TARVO_KEY_PATH std::string_view FrameWriter::write(const FrameView& next, const 
   penBg_ = enc.pen().bg;
   penBold_ = enc.pen().bold;
   // The rows outside the damage are the same in both already.
-  for (int r = 1; r <= frameRows; ++r) {
+  for (int r = changed->top; r <= changed->bottom; ++r) {
     if (!changed->marked(r)) continue;
     const int from = changed->first[static_cast<std::size_t>(r - 1)];
     const int to = changed->last[static_cast<std::size_t>(r - 1)];
