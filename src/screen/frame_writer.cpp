@@ -430,12 +430,10 @@ class Encoder {
   // moving forward, or writing the cells between again.
   void moveForward(int r, int c) {
     const int n = c - pen_.col;
-    int best = cupCost(r, c);
-    enum { Cup, Cuf, Rewrite } how = Cup;
-    if (caps_.cursorForward && cufCost(n) < best) {
-      best = cufCost(n);
-      how = Cuf;
-    }
+    // Moving forward is always shorter than addressing the cell: n has no more digits than
+    // c, and the address adds the row and a semicolon.
+    enum { Cup, Cuf, Rewrite } how = caps_.cursorForward ? Cuf : Cup;
+    int best = how == Cuf ? cufCost(n) : cupCost(r, c);
     // Every glyph is a byte at least: a gap longer than the best move cannot win.
     if (n <= MaxGapRewrite && n <= best) {
       int cost = gapRewriteCost(r, pen_.col, c);
