@@ -428,7 +428,7 @@ class Encoder {
 
   // From the cursor to column c further on in its row: the cheapest of addressing the cell,
   // moving forward, or writing the cells between again.
-  void moveForward(int r, int c) {
+  TARVO_KEY_PATH void moveForward(int r, int c) {
     const int n = c - pen_.col;
     // Moving forward is always shorter than addressing the cell: n has no more digits than
     // c, and the address adds the row and a semicolon.
