@@ -9,6 +9,7 @@
 // view, against the walk on the main screen, and Z switching names and numbers; the view
 // again on 120 by 40.
 //   bench_keypath [TARVO_BINARY]
+//   bench_keypath --against OTHER_TARVO_BINARY [TARVO_BINARY]: two builds side by side
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -275,19 +276,72 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// Two builds of tarvo side by side at typing pace, each on a copy of the map in a folder of its
+// own, both ways round (which starts first, which folder it has), so that neither gains from
+// its place: what a change to the key path is worth, often a percent or less, which the
+// ratios against the replay, a few hundredths apart from one run to the next, cannot show.
+int compareBuilds(const std::string& other, const std::string& binary, const std::string& folder,
+                  const std::vector<std::string>& keys) {
+  const std::string folders[2] = {folder + "-a", folder + "-b"};
+  for (const std::string& f : folders) {
+    mkdir(f.c_str(), 0700);
+    std::ofstream(f + "/LONG.MAP", std::ios::binary) << longMap();
+  }
+  constexpr int Rounds = 6;
+  std::vector<double> theirs, mine, paired;
+  for (int round = 0; round < Rounds; ++round) {
+    const bool swapped = round % 2 != 0;
+    Side a, b;  // a the other build, b this one
+    const bool started = swapped ? startTarvo(b.child, binary, folders[0].c_str(), b.at) &&
+                                       startTarvo(a.child, other, folders[1].c_str(), a.at)
+                                 : startTarvo(a.child, other, folders[0].c_str(), a.at) &&
+                                       startTarvo(b.child, binary, folders[1].c_str(), b.at);
+    if (!started) {
+      std::printf("Builds side by side: a build did not start\n");
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Side& first = (i + static_cast<std::size_t>(round)) % 2 ? a : b;
+      Side& second = &first == &a ? b : a;
+      if (!first.press(keys[i]) || !second.press(keys[i])) {
+        std::printf("Builds side by side: a build did not answer a key with a frame\n");
+        return 1;
+      }
+      paired.push_back(b.latencies.back() / a.latencies.back());
+    }
+    theirs.insert(theirs.end(), a.latencies.begin(), a.latencies.end());
+    mine.insert(mine.end(), b.latencies.begin(), b.latencies.end());
+  }
+  const double t = percentile(theirs, 0.5), m = percentile(mine, 0.5);
+  std::printf("Two builds side by side at 5 ms, %zu keys each, both ways round\n", mine.size());
+  std::printf("  %-40s %8.1f us\n", other.c_str(), t);
+  std::printf("  %-40s %8.1f us\n", binary.c_str(), m);
+  std::printf("  ratio of medians %.3f, median of paired ratios %.3f\n", t > 0 ? m / t : 0,
+              percentile(paired, 0.5));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Its one argument is a binary to run; anything that looks like an option is not.
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    const bool help =
-        argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help");
-    std::fprintf(help ? stdout : stderr, "usage: bench_keypath [TARVO_BINARY]\n");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool against = !args.empty() && args[0] == "--against" && args.size() >= 2;
+  const std::size_t binaryAt = against ? 2 : 0;
+  // Besides --against, its one argument is a binary to run; anything that looks like an
+  // option is not.
+  if (args.size() > binaryAt + 1 || (args.size() == binaryAt + 1 && args[binaryAt][0] == '-')) {
+    const bool help = args.size() == 1 && (args[0] == "-h" || args[0] == "--help");
+    std::fprintf(help ? stdout : stderr,
+                 "usage: bench_keypath [TARVO_BINARY]\n"
+                 "       bench_keypath --against OTHER_TARVO_BINARY [TARVO_BINARY]\n");
     return help ? 0 : 2;
   }
-  std::string binary = argc > 1 ? argv[1] : TARVO_BINARY;
+  std::string binary = args.size() > binaryAt ? args[binaryAt] : TARVO_BINARY;
   // A folder of its own: another run at the same time would hold the map's lock.
   const std::string folder = "/tmp/tarvo-bench-keypath-" + std::to_string(getpid());
+  if (against) return compareBuilds(args[1], binary, folder, walk());
   const char* dir = folder.c_str();
   mkdir(dir, 0700);
   std::ofstream(std::string(dir) + "/LONG.MAP", std::ios::binary) << longMap();
